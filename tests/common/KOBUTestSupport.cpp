@@ -15,13 +15,13 @@ TKOBURecordingDialogs::Guard::~Guard()
 int TKOBURecordingDialogs::MessageDlg(const QString &aText, bool aWithCancel,
                                       const QString &aCaption, bool)
 {
-    messages.append({aText, aCaption, aWithCancel, false});
+    messages.append({aText, aCaption, aWithCancel, false, QThread::currentThread()});
     return answers.isEmpty() ? mrOk : answers.dequeue();
 }
 
 void TKOBURecordingDialogs::AlertDlg(const QString &aText, const QString &aCaption)
 {
-    messages.append({aText, aCaption, false, true});
+    messages.append({aText, aCaption, false, true, QThread::currentThread()});
 }
 
 QString TKOBURecordingDialogs::OpenFileName(const QString &, const QString &, const QString &)

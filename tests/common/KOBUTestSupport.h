@@ -5,6 +5,7 @@
 #include "KOBUPersistancyHandler.h"
 
 #include <QQueue>
+#include <QThread>
 #include <QStringList>
 
 #include <memory>
@@ -20,6 +21,7 @@ public:
         QString caption;
         bool withCancel = false;
         bool alert = false;
+        QThread *thread = nullptr; // the thread the dialog was shown on
     };
 
     // Installs a recorder and returns it; the previous service comes back when the
