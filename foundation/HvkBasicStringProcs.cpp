@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace KOBUText;
@@ -985,6 +986,37 @@ QString ReplaceInOrder(QString text,
     return text;
 }
 
+// The text with each character replaced by what `code` gives for it; nothing keeps it.
+template<typename Code> QString EscapeChars(const QString &text, Code code)
+{
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        if (const std::optional<QStringView> replacement = code(c))
+            result += *replacement;
+        else
+            result += c;
+    }
+    return result;
+}
+
+// The entity of a character that is markup in XML: " & < >.
+std::optional<QStringView> MarkupEntity(QChar c)
+{
+    switch (c.unicode()) {
+    case u'"':
+        return u"&quot;";
+    case u'&':
+        return u"&amp;";
+    case u'<':
+        return u"&lt;";
+    case u'>':
+        return u"&gt;";
+    default:
+        return std::nullopt;
+    }
+}
+
 // "&#n;" -> the character n, for n = first..last in turn.
 void DecodeNumericReferences(QString &text, int first, int last)
 {
@@ -1049,37 +1081,20 @@ void AppendWithSeparator(QString &acc, const QString &text, const QString &sep)
 
 QString EncodeSpecialChars(const QString &text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (QChar c : text) {
+    return EscapeChars(text, [](QChar c) -> std::optional<QStringView> {
         switch (c.unicode()) {
         case u'\n':
-            result += QStringLiteral("%%10$");
-            break;
+            return u"%%10$";
         case u'\r':
-            result += QStringLiteral("%%13$");
-            break;
+            return u"%%13$";
         case u'\t':
-            result += QStringLiteral("&#9;");
-            break;
-        case u'"':
-            result += QStringLiteral("&quot;");
-            break;
-        case u'&':
-            result += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            result += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            result += QStringLiteral("&gt;");
-            break;
+            return u"&#9;";
         default:
-            if (c.unicode() >= 32)
-                result += c;
+            if (c.unicode() < 32)
+                return u""; // XML cannot carry it, not even as a reference
+            return MarkupEntity(c);
         }
-    }
-    return result;
+    });
 }
 
 QString DecodeSpecialChars(const QString &text)
@@ -1273,39 +1288,20 @@ qint64 AttributeAsInt(const QString &xml, const QString &name, const QString &at
 
 QString XMLEscape(const QString &text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (QChar c : text) {
+    return EscapeChars(text, [](QChar c) -> std::optional<QStringView> {
         switch (c.unicode()) {
-        case u'&':
-            result += QStringLiteral("&amp;");
-            break;
-        case u'"':
-            result += QStringLiteral("&quot;");
-            break;
-        case u'<':
-            result += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            result += QStringLiteral("&gt;");
-            break;
         case u'€':
-            result += QChar(0xA4);
-            break;
+            return u"\u00A4";
         case u'\n':
-            result += QStringLiteral("&#10;");
-            break;
+            return u"&#10;";
         case u'\r':
-            result += QStringLiteral("&#13;");
-            break;
+            return u"&#13;";
         case u'\t':
-            result += QStringLiteral("&#9;");
-            break;
+            return u"&#9;";
         default:
-            result += c;
+            return MarkupEntity(c);
         }
-    }
-    return result;
+    });
 }
 
 namespace {

@@ -1,5 +1,9 @@
 #include "KOBUModelsBase.h"
 
+#include "KOBUError.h"
+
+#include <QJsonObject>
+
 void TKOBUObserverList::Subscribe(IKOBUModelObserver *aObserver)
 {
     if (aObserver && !fObservers.contains(aObserver))
@@ -22,6 +26,7 @@ void TKOBUObserverList::Notify(int aMessage) const
 }
 
 TKOBUModelBase::TKOBUModelBase(TKOBUModelBase *aMasterModel)
+    : THvkJSONObjectData(nullptr)
 {
     SetMasterModel(aMasterModel);
 }
@@ -36,11 +41,6 @@ TKOBUModelBase::~TKOBUModelBase()
     }
 }
 
-QString TKOBUModelBase::Typ() const
-{
-    return QStringLiteral("BASE");
-}
-
 QString TKOBUModelBase::GetKey() const
 {
     return QStringLiteral("???");
@@ -49,6 +49,22 @@ QString TKOBUModelBase::GetKey() const
 TKOBUModelBase *TKOBUModelBase::GetModelToSave()
 {
     return fMasterModel ? fMasterModel.data() : this;
+}
+
+TKOBUSyncArgs TKOBUModelBase::GetArgsToSaveOnSync() const
+{
+    return {GetKey(), Typ(), GetAsJSONText()};
+}
+
+THvkJSONObjectData *TKOBUModelBase::CreateJSONObjProp(const QJsonValue &Value)
+{
+    if (Value.isUndefined() || Value.isNull())
+        return nullptr;
+    const QJsonObject obj = Value.toObject();
+    const auto it = obj.constFind(QStringLiteral("MTyp"));
+    if (!Value.isObject() || it == obj.constEnd())
+        throw EKOBUError(QStringLiteral("missing MTyp"));
+    return ModelRegistry().Create(it->toString(), this);
 }
 
 QString TKOBUModelBase::GenericClassName() const
@@ -129,4 +145,23 @@ int TKOBUModelDictionary::indexOf(const QString &aKey) const
             return i;
     }
     return -1;
+}
+
+void TKOBUModelRegistry::Add(const QString &aTyp, Factory aFactory)
+{
+    if (fFactories.contains(aTyp))
+        throw EKOBUError(QStringLiteral("Duplicates not allowed: ") + aTyp);
+    fFactories.insert(aTyp, aFactory);
+}
+
+TKOBUModelBase *TKOBUModelRegistry::Create(const QString &aTyp, TKOBUModelBase *aMaster) const
+{
+    const Factory f = fFactories.value(aTyp);
+    return f ? f(aMaster) : nullptr;
+}
+
+TKOBUModelRegistry &ModelRegistry()
+{
+    static TKOBUModelRegistry registry;
+    return registry;
 }

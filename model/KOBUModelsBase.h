@@ -1,5 +1,8 @@
 #pragma once
 
+#include "HvkJSONData.h"
+
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,6 +13,16 @@ class TKOBUModelBase;
 
 // Load status of a model.
 enum class TKOBUModelStatus : int { vmsUnknown = 0, vmsNew = 1, vmsLoaded = 2, vmsSaved = 3 };
+
+// Registration state of a project.
+enum class TKOBURegStatus : int {
+    vrsUnknown = 0,
+    vrsNew = 1,
+    vrsBlocked = 2,
+    vrsClosed = 3,
+    vrsClientEdit = 4,
+    vrsHvEdit = 5
+};
 
 // The argument list handed to the sync server's save operation.
 using TKOBUSyncArgs = QVariantList;
@@ -47,28 +60,48 @@ private:
     QList<IKOBUModelObserver *> fObservers;
 };
 
-// Base of every domain model: type code, storage key, master model, load status and
-// observers. The JSON binding of the models derives from this class.
-class TKOBUModelBase : public QObject, public IKOBUModelNotifyer
+// Declares the type code of a model class (inside the class, after Q_OBJECT).
+#define KOBU_MODEL_TYP(Code)                                                                        \
+public:                                                                                             \
+    static QString ClassTyp() { return QStringLiteral(Code); }                                      \
+    QString Typ() const override { return ClassTyp(); }                                             \
+                                                                                                    \
+private:
+
+// Base of every domain model: type code (written as "MTyp"), storage key, master model,
+// load status and observers, on top of the JSON binding.
+class TKOBUModelBase : public THvkJSONObjectData, public IKOBUModelNotifyer
 {
     Q_OBJECT
+    Q_PROPERTY(QString ModelType READ ModelType WRITE SetModelType)
+    Q_PROPERTY(QString TypName READ TypName WRITE SetTypName)
+    KOBU_JSON_PROPERTIES(TKOBUModelBase, THvkJSONObjectData, {"ModelType", "MTyp"})
+    KOBU_MODEL_TYP("BASE")
 
 public:
     explicit TKOBUModelBase(TKOBUModelBase *aMasterModel = nullptr);
     ~TKOBUModelBase() override;
 
-    // Type code of the model class ("BASE" for the base).
-    virtual QString Typ() const;
     // Storage key; the base answers "???".
     virtual QString GetKey() const;
     // The model to store when this one changed: the master if there is one, else itself.
     virtual TKOBUModelBase *GetModelToSave();
-    // Key, type code and JSON text: the arguments of a model save on the sync server.
-    virtual TKOBUSyncArgs GetArgsToSaveOnSync() const = 0;
+    // Key, type code and JSON text (ASCII, \u escapes): the arguments of a model save on
+    // the sync server.
+    virtual TKOBUSyncArgs GetArgsToSaveOnSync() const;
     // German display name of the kind of model.
     virtual QString GenericClassName() const;
     virtual void BeforeLocalSave() {}
     virtual void AfterLocalSave() {}
+
+    // Creates a nested model by the "MTyp" of Value from the model registry, with this
+    // model as master; none for an unknown type code. A value without "MTyp" is an error.
+    THvkJSONObjectData *CreateJSONObjProp(const QJsonValue &Value) override;
+
+    QString ModelType() const { return Typ(); }
+    void SetModelType(const QString &) {}
+    QString TypName() const { return GenericClassName(); }
+    void SetTypName(const QString &) {}
 
     TKOBUModelStatus Status() const { return fStatus; }
     void SetStatus(TKOBUModelStatus aStatus) { fStatus = aStatus; }
@@ -81,6 +114,7 @@ public:
 
     void Subscribe(IKOBUModelObserver *aObserver) override { fObservers.Subscribe(aObserver); }
     void UnSubscribe(IKOBUModelObserver *aObserver) override { fObservers.UnSubscribe(aObserver); }
+    // Tells every observer, in subscription order (107: the list of parts changed).
     void Notify(int aMessage) override { fObservers.Notify(aMessage); }
     const TKOBUObserverList &Observers() const { return fObservers; }
 
@@ -90,6 +124,35 @@ private:
     QList<TKOBUModelBase *> fSubmodels;
     TKOBUObserverList fObservers;
 };
+
+// An owning list of models of one class.
+template<class T>
+using TKOBUModelList = THvkJSONList<T>;
+
+// Type code -> model class, for nested models whose class is known only from their JSON.
+class TKOBUModelRegistry
+{
+public:
+    using Factory = TKOBUModelBase *(*)(TKOBUModelBase *aMaster);
+
+    // Registers T under its type code; a code registered twice is an error.
+    template<class T>
+    void AddTyp()
+    {
+        Add(T::ClassTyp(), [](TKOBUModelBase *aMaster) -> TKOBUModelBase * { return new T(aMaster); });
+    }
+    void Add(const QString &aTyp, Factory aFactory);
+    bool Contains(const QString &aTyp) const { return fFactories.contains(aTyp); }
+    // A new model of the class registered under aTyp, or none.
+    TKOBUModelBase *Create(const QString &aTyp, TKOBUModelBase *aMaster) const;
+    void Remove(const QString &aTyp) { fFactories.remove(aTyp); }
+
+private:
+    QHash<QString, Factory> fFactories;
+};
+
+// The process-wide model registry, filled once at start and only read afterwards.
+TKOBUModelRegistry &ModelRegistry();
 
 // String key -> model, in insertion order, not owning. A model destroyed elsewhere
 // reads as an entry without a model (never as a dangling pointer).

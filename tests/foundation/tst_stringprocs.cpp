@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <limits>
+
 class TestStringProcs : public QObject
 {
     Q_OBJECT
@@ -314,6 +316,768 @@ private slots:
         const QString grown = MultiReplace(QString(30, u'a') + u'b', {QStringLiteral("ab")},
                                            {QStringLiteral("bbaa")}, false);
         QVERIFY(grown.size() > 1000000);
+    }
+
+    void replaceAllAndChar()
+    {
+        QString text = QStringLiteral("abcab");
+        ReplaceAll(QStringLiteral("ab"), QStringLiteral("x"), text);
+        QCOMPARE(text, QStringLiteral("xcx"));
+        text = QStringLiteral("aaa");
+        ReplaceAll(QStringLiteral("a"), QStringLiteral("aa"), text);
+        QCOMPARE(text, QStringLiteral("aaaaaa"));
+        ReplaceAll(QString(), QStringLiteral("x"), text);
+        ReplaceAll(QStringLiteral("a"), QStringLiteral("a"), text);
+        QCOMPARE(text, QStringLiteral("aaaaaa"));
+        QCOMPARE(ReplaceChar(u'.', u',', QStringLiteral("1.2.3")), QStringLiteral("1,2,3"));
+    }
+
+    // --- Trimming ---------------------------------------------------------------------------
+
+    void removeTrailingSeparator_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("semicolon") << "a;"
+                                   << "a";
+        QTest::newRow("only one removed") << "a, "
+                                          << "a,";
+        for (const char *sep : {"\t", "&", "+", "-", "."})
+            QTest::addRow("separator %s", sep) << QStringLiteral("a") + QLatin1String(sep) << "a";
+        QTest::newRow("CR LF") << "a\r\n"
+                               << "a";
+        QTest::newRow("LF alone") << "a\n"
+                                  << "a";
+        QTest::newRow("LF only text") << "\n"
+                                      << "";
+        QTest::newRow("CR LF only text") << "\r\n"
+                                         << "";
+        QTest::newRow("LF after LF") << "a\n\n"
+                                     << "a\n";
+        QTest::newRow("letter") << "ab"
+                                << "ab";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void removeTrailingSeparator()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(RemoveTrailingSeparator(text), expected);
+    }
+
+    void trimming()
+    {
+        QString text = QStringLiteral("a;;;");
+        StripTrailingChar(text, u';');
+        QCOMPARE(text, QStringLiteral("a"));
+        text = QStringLiteral(";;");
+        StripTrailingChar(text, u';');
+        QCOMPARE(text, QString());
+
+        text = QStringLiteral("file.txt");
+        RemoveSuffix(text, QStringLiteral(".txt"));
+        QCOMPARE(text, QStringLiteral("file"));
+        text = QStringLiteral(".txt");
+        RemoveSuffix(text, QStringLiteral(".txt"));
+        QCOMPARE(text, QString());
+        text = QStringLiteral("txt");
+        RemoveSuffix(text, QStringLiteral(".txt"));
+        QCOMPARE(text, QStringLiteral("txt"));
+
+        QCOMPARE(EnsureTrailingBackslash(QString()), QStringLiteral("\\"));
+        QCOMPARE(EnsureTrailingBackslash(QStringLiteral("a")), QStringLiteral("a\\"));
+        QCOMPARE(EnsureTrailingBackslash(QStringLiteral("a\\")), QStringLiteral("a\\"));
+
+        QString head, rest;
+        SplitAtFirstBreak(QStringLiteral("a<br/>b<br/>c"), true, head, rest);
+        QCOMPARE(head, QStringLiteral("a"));
+        QCOMPARE(rest, QStringLiteral("b<br/>c"));
+        SplitAtFirstBreak(QStringLiteral("a\r\nb"), false, head, rest);
+        QCOMPARE(head, QStringLiteral("a"));
+        QCOMPARE(rest, QStringLiteral("b"));
+        SplitAtFirstBreak(QStringLiteral("a<br/>b"), false, head, rest);
+        QCOMPARE(head, QStringLiteral("a<br/>b"));
+        QCOMPARE(rest, QString());
+
+        QCOMPARE(PosFrom(QStringLiteral("b"), QStringLiteral("abcb"), 0), 2);
+        QCOMPARE(PosFrom(QStringLiteral("b"), QStringLiteral("abcb"), 2), 4);
+        QCOMPARE(PosFrom(QStringLiteral("b"), QStringLiteral("abcb"), 4), 0);
+        QCOMPARE(PosFrom(QStringLiteral("b"), QStringLiteral("abcb"), -1), 2);
+    }
+
+    void bodyOfHTML_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole document") << "<html><BODY class=\"x\">hi</Body></HTML>"
+                                        << "hi";
+        QTest::newRow("only first end tags") << "<body>a</body>b</body></html></html>"
+                                             << "ab</body></html>";
+        QTest::newRow("no body") << "<p>x</p>"
+                                 << "<p>x</p>";
+        QTest::newRow("unclosed start tag") << "<body"
+                                            << "";
+    }
+    void bodyOfHTML()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(BodyOfHTML(text), expected);
+    }
+
+    // --- Filling, shortening and picking ----------------------------------------------------
+
+    void filling_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("center ab to 5") << "center"
+                                        << "ab" << 5 << " ab  ";
+        QTest::newRow("center abc to 5") << "center"
+                                         << "abc" << 5 << " abc ";
+        QTest::newRow("center cuts") << "center"
+                                     << "abcdef" << 3 << "abc";
+        QTest::newRow("center empty") << "center"
+                                      << "" << 2 << "  ";
+        QTest::newRow("pad") << "pad"
+                             << "7" << 3 << "  7";
+        QTest::newRow("pad longer text") << "pad"
+                                         << "1234" << 3 << "1234";
+        QTest::newRow("shorten at max") << "shorten"
+                                        << "abc" << 3 << "abc..";
+        QTest::newRow("shorten shorter") << "shorten"
+                                         << "ab" << 3 << "ab";
+        QTest::newRow("shorten 0020") << "shorten"
+                                      << "0020xyz" << 10 << "....";
+    }
+    void filling()
+    {
+        QFETCH(QString, function);
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QString, expected);
+        if (function == u"center")
+            QCOMPARE(CenterText(text, width), expected);
+        else if (function == u"pad")
+            QCOMPARE(PadLeft(text, width), expected);
+        else
+            QCOMPARE(ShortenText(text, width), expected);
+    }
+
+    void picking()
+    {
+        QCOMPARE(TextInBraces(QStringLiteral("a{b}c")), QStringLiteral("b"));
+        QCOMPARE(TextInBraces(QStringLiteral("{}")), QString());
+        QCOMPARE(TextInBraces(QStringLiteral("a{b")), QString(QChar(0)));
+        QCOMPARE(TextInBraces(QStringLiteral("a}b")), QString(QChar(0)));
+
+        QVERIFY(!StartsWithText(QString(), QString(), false));
+        QVERIFY(StartsWithText(QStringLiteral("abc"), QString(), false));
+        QVERIFY(StartsWithText(QStringLiteral("Äbc"), QStringLiteral("äb"), true));
+        QVERIFY(!StartsWithText(QStringLiteral("Abc"), QStringLiteral("ab"), false));
+
+        const QStringList salutations{QStringLiteral("Frau"), QStringLiteral("Herr"), QString()};
+        QCOMPARE(IndexOfText(QStringLiteral("Herr"), salutations, false), 1);
+        QCOMPARE(IndexOfText(QString(), salutations, false), 2);
+        QCOMPARE(IndexOfText(QStringLiteral("herr"), salutations, false), -1);
+        QCOMPARE(IndexOfText(QStringLiteral("herr"), salutations, true), 1);
+        QCOMPARE(IndexOfPrefix(QStringLiteral("Herrmann"), salutations, false), 1);
+        QCOMPARE(IndexOfPrefix(QStringLiteral("x"), {QStringLiteral("y")}, false), -1);
+
+        QString rest = QStringLiteral("old");
+        QCOMPARE(MatchPrefix(QStringLiteral("abcdef"), {QStringLiteral("x"), QStringLiteral("AB")},
+                             false, rest),
+                 1);
+        QCOMPARE(rest, QStringLiteral("cdef"));
+        QCOMPARE(MatchPrefix(QStringLiteral("abcdef"), {QStringLiteral("AB")}, true, rest), -1);
+        QCOMPARE(rest, QString());
+        QCOMPARE(MatchPrefix(QStringLiteral("ab"), {QStringLiteral("ab")}, true, rest), 0);
+        QCOMPARE(rest, QString());
+
+        QCOMPARE(IfThenText(true, QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("a"));
+        QCOMPARE(IfThenText(false, QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("b"));
+        QCOMPARE(IntToText(-42), QStringLiteral("-42"));
+        QCOMPARE(TextToIntOrMinus1(QStringLiteral("17")), 17);
+        QCOMPARE(TextToIntOrMinus1(QStringLiteral("x")), -1);
+        QCOMPARE(MinOf(3, -2), -2);
+        QCOMPARE(MaxOf(3, -2), 3);
+    }
+
+    // --- Numbers in free text ---------------------------------------------------------------
+
+    void readNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("with unit") << "ca. 12,5 kg" << true << 12.5;
+        QTest::newRow("negative") << "-3 Grad" << true << -3.0;
+        QTest::newRow("label") << "Preis: 5" << true << 5.0;
+        QTest::newRow("point") << "x 2.25" << true << 2.25;
+        QTest::newRow("exponent") << "1e3x" << true << 1000.0;
+        QTest::newRow("grouped") << "EUR 1.234,50" << false << 0.0;
+        QTest::newRow("no digits") << "abc" << false << 0.0;
+        QTest::newRow("sign only") << "+" << false << 0.0;
+        QTest::newRow("sign far from digits") << "a-b 5" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+    }
+    void readNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double read = -1;
+        QCOMPARE(TryReadNumber(text, read), ok);
+        QCOMPARE(read, value);
+        QCOMPARE(ReadNumber(text), value);
+    }
+
+    void numberChars_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("numberChars");
+        QTest::addColumn<QString>("integerChars");
+        QTest::newRow("money") << "EUR 1.234,50"
+                               << "1234,50"
+                               << "123450";
+        QTest::newRow("rightmost comma stays") << "1,2,3"
+                                               << "12,3"
+                                               << "123";
+        QTest::newRow("minus kept") << "a-1b"
+                                    << "-1"
+                                    << "-1";
+        QTest::newRow("point dropped") << "12.5"
+                                       << "125"
+                                       << "125";
+        QTest::newRow("nothing") << "abc"
+                                 << ""
+                                 << "";
+    }
+    void numberChars()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, numberChars);
+        QFETCH(QString, integerChars);
+        QCOMPARE(NumberChars(text), numberChars);
+        QCOMPARE(IntegerChars(text), integerChars);
+    }
+
+    void numberConversions()
+    {
+        QCOMPARE(ReadInteger(QStringLiteral("Nr. 42"), 0), 42);
+        QCOMPARE(ReadInteger(QStringLiteral("x"), 7), 7);
+        QCOMPARE(ReadInteger(QStringLiteral("1-2"), 7), 7);
+
+        QCOMPARE(CommaTextToFloat(QStringLiteral("12,5")), 12.5);
+        QCOMPARE(CommaTextToFloat(QStringLiteral("12.5")), 12.5);
+        QCOMPARE(CommaTextToFloat(QStringLiteral("1.234,5")), 0.0);
+        QCOMPARE(CommaTextToFloat(QStringLiteral("abc")), 0.0);
+        QCOMPARE(NumberTextToFloat(QStringLiteral("EUR 12,50")), 12.5);
+        QCOMPARE(NumberTextToFloat(QStringLiteral("-0.5 m")), -0.5);
+        QCOMPARE(NumberTextToFloat(QStringLiteral("1.234,5 EUR")), 0.0);
+
+        QVERIFY(IsIntegerText(QStringLiteral("-")));
+        QVERIFY(IsIntegerText(QStringLiteral("12")));
+        QVERIFY(IsIntegerText(QStringLiteral("-12")));
+        QVERIFY(!IsIntegerText(QString()));
+        QVERIFY(!IsIntegerText(QStringLiteral("1-2")));
+        QVERIFY(!IsIntegerText(QStringLiteral("+1")));
+        QVERIFY(!IsIntegerText(QStringLiteral(" 1")));
+    }
+
+    void hexToInt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("eight digits") << "FF077568" << qint64(4278678888LL);
+        QTest::newRow("lower case") << "ff" << qint64(255);
+        QTest::newRow("sixteen digits") << "7FFFFFFFFFFFFFFF" << std::numeric_limits<qint64>::max();
+        QTest::newRow("all bits") << "FFFFFFFFFFFFFFFF" << qint64(-1);
+        QTest::newRow("seventeen digits") << "10000000000000000" << qint64(0);
+        QTest::newRow("not hex") << "1G" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(0);
+    }
+    void hexToInt()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, value);
+        QCOMPARE(HexToInt(text), value);
+    }
+
+    // --- Character classes ------------------------------------------------------------------
+
+    void characterClasses_data()
+    {
+        QTest::addColumn<QString>("text");
+        // Columns in order: NumberLike, Digits, Letters, WordText, NameText, Whitespace,
+        // Identifier.
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << ""
+                               << "TTTTTTT";
+        QTest::newRow("digits") << "123"
+                                << "TTFFFFT";
+        QTest::newRow("number") << "-1,5"
+                                << "TFFFFFF";
+        QTest::newRow("plus and point") << "+1.5"
+                                        << "TFFFFFF";
+        QTest::newRow("letters with umlauts") << "abcÄßÿ"
+                                              << "FFTTTFT";
+        QTest::newRow("word") << "a-b/c"
+                              << "FFFTTFF";
+        QTest::newRow("name") << "Anna Maria"
+                              << "FFFFTFF";
+        QTest::newRow("white space") << " \t\r\n"
+                                     << "FFFFFTF";
+        QTest::newRow("identifier") << "a.b_1"
+                                    << "FFFFFFT";
+        QTest::newRow("code 156 is a letter") << QString(QChar(156)) << "FFTTTFT";
+        QTest::newRow("oe above 255 is none") << "œ"
+                                              << "FFFFFFF";
+        QTest::newRow("multiplication sign") << "×"
+                                             << "FFFFFFF";
+        QTest::newRow("division sign") << "÷"
+                                       << "FFFFFFF";
+    }
+    void characterClasses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QString actual = QString() + (IsNumberLike(text) ? u'T' : u'F') +
+                               (IsDigits(text) ? u'T' : u'F') + (IsLetters(text) ? u'T' : u'F') +
+                               (IsWordText(text) ? u'T' : u'F') + (IsNameText(text) ? u'T' : u'F') +
+                               (IsWhitespace(text) ? u'T' : u'F') +
+                               (IsIdentifier(text) ? u'T' : u'F');
+        QCOMPARE(actual, expected);
+    }
+
+    void safeFileName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("slash and colon") << "a/b:c"
+                                         << "a_b_c";
+        QTest::newRow("all unsafe characters") << "\"'*+,/:;<=>?[\\]|" << QString(16, u'_');
+        QTest::newRow("umlauts stay") << "Müller"
+                                      << "Müller";
+        QTest::newRow("dot") << "."
+                             << "_";
+        QTest::newRow("dot dot") << ".."
+                                 << "__";
+        QTest::newRow("trailing dot") << "name."
+                                      << "name_";
+        QTest::newRow("trailing blanks") << "name  "
+                                         << "name__";
+        QTest::newRow("inner dot and blank stay") << "a. b.c"
+                                                  << "a. b.c";
+        QTest::newRow("control characters") << "a\tb\x7f"
+                                            << "a_b_";
+        QTest::newRow("device") << "CON"
+                                << "_CON";
+        QTest::newRow("device in lower case with extension") << "nul.txt"
+                                                             << "_nul.txt";
+        QTest::newRow("numbered device") << "com1"
+                                         << "_com1";
+        QTest::newRow("printer port") << "LPT9"
+                                      << "_LPT9";
+        QTest::newRow("not a device") << "COM10"
+                                      << "COM10";
+        QTest::newRow("longer name") << "CONSOLE"
+                                     << "CONSOLE";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void safeFileName()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(SafeFileName(text), expected);
+    }
+
+    void matchMask_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("iso date") << "%R14-%R12-%R12"
+                                  << "2024-1-15" << true << QStringList{"2024", "1", "15"};
+        QTest::newRow("iso date, month too long")
+            << "%R14-%R12-%R12"
+            << "2024-123-1" << false << QStringList{"2024", "123"};
+        QTest::newRow("iso date, letter") << "%R14-%R12-%R12"
+                                          << "24x-1-1" << false << QStringList{"24x"};
+        QTest::newRow("german date") << "%R12.%R12.%R14"
+                                     << "1.5.2024" << true << QStringList{"1", "5", "2024"};
+        QTest::newRow("german date, month too long")
+            << "%R12.%R12.%R14"
+            << "1.123.2024" << false << QStringList{"1", "123"};
+        QTest::newRow("german date, year too long")
+            << "%R12.%R12.%R14"
+            << "1.5.20245" << false << QStringList{"1", "5", "20245"};
+        QTest::newRow("german date, missing part") << "%R12.%R12.%R14"
+                                                   << "1.5" << false << QStringList{"1"};
+        QTest::newRow("compact date") << "%R68"
+                                      << "20240515" << true << QStringList{"20240515"};
+        QTest::newRow("compact date, seven digits") << "%R68"
+                                                    << "2024051" << true << QStringList{"2024051"};
+        QTest::newRow("compact date, too short") << "%R68"
+                                                 << "12345" << false << QStringList{"12345"};
+        QTest::newRow("month name") << "%R12. %A3- %R24"
+                                    << "5. Mai 2024" << true << QStringList{"5", "Mai", "2024"};
+        QTest::newRow("month name, blank missing") << "%R12. %A3- %R24"
+                                                   << "5. Mai2024" << false << QStringList{"5"};
+        QTest::newRow("typed runs side by side") << "%A1-%R1-"
+                                                 << "abc123" << true << QStringList{"abc", "123"};
+        QTest::newRow("empty run below minimum") << "%R1-"
+                                                 << "" << false << QStringList{""};
+        QTest::newRow("empty run allowed") << "%R0-"
+                                           << "" << true << QStringList{""};
+        QTest::newRow("literal then run") << "x%R1-"
+                                          << "x5" << true << QStringList{"5"};
+        QTest::newRow("literal missing") << "x%R1-"
+                                         << "y5" << false << QStringList{};
+        QTest::newRow("literals only") << "abc"
+                                       << "abc" << true << QStringList{};
+        QTest::newRow("literals differ") << "abc"
+                                         << "abd" << false << QStringList{};
+        QTest::newRow("white space run") << "%S1-"
+                                         << " \t" << true << QStringList{" \t"};
+        QTest::newRow("number run") << "%N1-"
+                                    << "-1,5" << true << QStringList{"-1,5"};
+        QTest::newRow("untested type") << "%Q1-"
+                                       << "a1!" << true << QStringList{"a1!"};
+        QTest::newRow("element cut short by the end") << "%R"
+                                                      << "123" << false << QStringList{};
+    }
+    void matchMask()
+    {
+        QFETCH(QString, mask);
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        QFETCH(QStringList, runs);
+        QStringList list{QStringLiteral("old")};
+        QCOMPARE(MatchMask(mask, text, &list), fits);
+        QCOMPARE(list, runs);
+        QCOMPARE(MatchMask(mask, text), fits);
+    }
+
+    // --- Escapes and encodings --------------------------------------------------------------
+
+    void decodeEscapeWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("komma") << "x#kommay"
+                               << "x, y";
+        QTest::newRow("newline") << "#newline"
+                                 << "<br/>";
+        QTest::newRow("backslash newline") << "a\\newlineb"
+                                           << "a<br/>b";
+        QTest::newRow("semi") << "a\\semib"
+                              << "a;b";
+        QTest::newRow("braces") << "#cbok#cbc"
+                                << "{k}";
+        QTest::newRow("quot") << "#quot"
+                              << "&quot;";
+        QTest::newRow("bslash") << "a\\bslashb"
+                                << "a\\b";
+        QTest::newRow("null") << "a#nullb"
+                              << "ab";
+        QTest::newRow("tabs and blanks") << "a#tabb\\tabc\\blankd"
+                                         << "a b c d";
+        QTest::newRow("plain") << "plain"
+                               << "plain";
+    }
+    void decodeEscapeWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(DecodeEscapeWords(text), expected);
+    }
+
+    void appendWithSeparator()
+    {
+        QString acc;
+        AppendWithSeparator(acc, QStringLiteral("x"), QStringLiteral(";"));
+        QCOMPARE(acc, QStringLiteral("x"));
+        AppendWithSeparator(acc, QStringLiteral("y"), QStringLiteral(";"));
+        QCOMPARE(acc, QStringLiteral("x;y"));
+        acc.clear();
+        AppendWithSeparator(acc, QStringLiteral("#newline"), QStringLiteral(";"));
+        QCOMPARE(acc, QStringLiteral("\r\n"));
+    }
+
+    void specialChars_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("CR LF") << "a\r\nb"
+                               << "a%%13$%%10$b";
+        QTest::newRow("markup") << "<a href=\"x\">&</a>"
+                                << "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;";
+        QTest::newRow("tab") << "a\tb"
+                             << "a&#9;b";
+        QTest::newRow("umlauts and euro") << "Müller & Söhne €"
+                                          << "Müller &amp; Söhne €";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void specialChars()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, encoded);
+        QCOMPARE(EncodeSpecialChars(text), encoded);
+        QCOMPARE(DecodeSpecialChars(encoded), text);
+    }
+
+    void encodeDropsControlCharacters()
+    {
+        QCOMPARE(
+            EncodeSpecialChars(QStringLiteral("a\x01") + QChar(0) + QStringLiteral("b\x1f\x0b")),
+            QStringLiteral("ab"));
+    }
+
+    void decodeSpecialChars_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("correct text stays") << "Müller"
+                                            << "Müller";
+        QTest::newRow("mis-decoded UTF-8 repaired") << "MÃ¼ller"
+                                                    << "Müller";
+        QTest::newRow("repair after entities") << "MÃ¼ller &amp; Co"
+                                               << "Müller & Co";
+        QTest::newRow("no repair beside a unit above 0xFF") << "Ã¼ €"
+                                                            << "Ã¼ €";
+        QTest::newRow("euro reference") << "&#8364; 5"
+                                        << "€ 5";
+        QTest::newRow("high reference") << "&#228;"
+                                        << "ä";
+        QTest::newRow("control reference of old data") << "a&#1;b"
+                                                       << "a\x01"
+                                                          "b";
+        QTest::newRow("percent codes") << "%%13$%%10$"
+                                       << "\r\n";
+        QTest::newRow("entities decode repeatedly") << "&amp;amp;"
+                                                    << "&";
+        QTest::newRow("plain") << "abc"
+                               << "abc";
+    }
+    void decodeSpecialChars()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(DecodeSpecialChars(text), expected);
+    }
+
+    void smallDecoders()
+    {
+        QCOMPARE(DecodePercentCodes(QStringLiteral("a%%9$b%%31$%%32$")),
+                 QStringLiteral("a\tb\x1f%%32$"));
+        QCOMPARE(DecodePercentCodes(QStringLiteral("100%")), QStringLiteral("100%"));
+        QCOMPARE(DecodeHTMLEntities(QStringLiteral("&Auml;rger &amp; &euro;&nbsp;1 &copy;")),
+                 QStringLiteral("Ärger &amp; €\u00A01 ©"));
+    }
+
+    void transliteration_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("transliterated");
+        QTest::addColumn<QString>("asciiName");
+        QTest::newRow("n tilde") << "ñ"
+                                 << "n"
+                                 << "n";
+        QTest::newRow("all small letters") << "àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿ"
+                                           << "aaaaaaaceeeeiiiidnoooooouuuuypy"
+                                           << "aaaaaeaaeceeeeiiiidnoooooeoeuuuueypy";
+        QTest::newRow("capitals unchanged") << "ÄÑÆ"
+                                            << "ÄÑÆ"
+                                            << "ÄÑÆ";
+        QTest::newRow("division sign") << "÷"
+                                       << "÷"
+                                       << "÷";
+        QTest::newRow("name") << "Müßig"
+                              << "Mußig"
+                              << "Muessig";
+        QTest::newRow("nordic") << "Bjørn"
+                                << "Bjorn"
+                                << "Bjoern";
+    }
+    void transliteration()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, transliterated);
+        QFETCH(QString, asciiName);
+        QCOMPARE(Transliterate(text), transliterated);
+        QCOMPARE(ToASCIIName(text), asciiName);
+    }
+
+    void identifiers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("minus") << "a-b"
+                               << "a__Mb";
+        QTest::newRow("dollar and slash") << "x$y/z"
+                                          << "x__Dy__Sz";
+        QTest::newRow("braces and equals") << "{k=v}"
+                                           << "__X1k__EQv__X2";
+        QTest::newRow("paragraph, hash, ampersand, backslash") << "§#&\\"
+                                                               << "__P__C__A__B";
+        QTest::newRow("already an identifier") << "ä.1_"
+                                               << "ä.1_";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void identifiers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, encoded);
+        QCOMPARE(EncodeIdentifier(text), encoded);
+        QCOMPARE(DecodeIdentifier(encoded), text);
+    }
+
+    void identifierErrors()
+    {
+        QCOMPARE(EncodeIdentifier(QStringLiteral("a b")), QStringLiteral("ERROR"));
+        QCOMPARE(EncodeIdentifier(QStringLiteral("a;b")), QStringLiteral("ERROR"));
+    }
+
+    // --- XML on plain text ------------------------------------------------------------------
+
+    void elements_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("k");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("element");
+        const QString xml = QStringLiteral("<r><v t=\"s\">one</v><v>two</v><w a=\"1\"/></r>");
+        QTest::newRow("first, with attributes") << xml << "v" << 1 << "one"
+                                                << "<v t=\"s\">one</v>";
+        QTest::newRow("second, plain") << xml << "v" << 2 << "two"
+                                       << "<v>two</v>";
+        QTest::newRow("third, none") << xml << "v" << 3 << ""
+                                     << "";
+        QTest::newRow("empty element") << xml << "w" << 1 << ""
+                                       << "<w a=\"1\"/>";
+        QTest::newRow("outer element")
+            << xml << "r" << 1 << "<v t=\"s\">one</v><v>two</v><w a=\"1\"/>" << xml;
+        QTest::newRow("longer name not taken") << "<vv>x</vv>"
+                                               << "v" << 1 << ""
+                                               << "";
+        QTest::newRow("missing end tag") << "<a>x"
+                                         << "a" << 1 << ""
+                                         << "";
+        QTest::newRow("nested: first end tag closes") << "<a><a>x</a></a>"
+                                                      << "a" << 1 << "<a>x"
+                                                      << "<a><a>x</a>";
+        QTest::newRow("no entity decoded") << "<a>&amp;</a>"
+                                           << "a" << 1 << "&amp;"
+                                           << "<a>&amp;</a>";
+    }
+    void elements()
+    {
+        QFETCH(QString, xml);
+        QFETCH(QString, name);
+        QFETCH(int, k);
+        QFETCH(QString, text);
+        QFETCH(QString, element);
+        QCOMPARE(ElementText(xml, name, k), text);
+        QCOMPARE(ElementXML(xml, name, k), element);
+    }
+
+    void attributes_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QString>("attr");
+        QTest::addColumn<QString>("value"); // fallback "f&lt;"
+        QTest::newRow("unescaped") << "<cap v=\"a &amp; b\" />"
+                                   << "v"
+                                   << "a & b";
+        QTest::newRow("missing gives unescaped fallback") << "<cap x=\"1\"/>"
+                                                          << "v"
+                                                          << "f<";
+        QTest::newRow("later element not read") << "<cap x=\"1\"/><cap v=\"2\"/>"
+                                                << "v"
+                                                << "f<";
+        QTest::newRow("apostrophes not read") << "<cap v='1'/>"
+                                              << "v"
+                                              << "f<";
+        QTest::newRow("not after the tag") << "<cap a=\"1\">text v=\"2\""
+                                           << "v"
+                                           << "f<";
+        QTest::newRow("whole name only") << "<cap fs=\"20\" s=\"3\"/>"
+                                         << "s"
+                                         << "3";
+        QTest::newRow("value to the end") << "<cap v=\"abc"
+                                          << "v"
+                                          << "abc";
+        QTest::newRow("no element") << "<capx v=\"1\"/>"
+                                    << "v"
+                                    << "f<";
+    }
+    void attributes()
+    {
+        QFETCH(QString, xml);
+        QFETCH(QString, attr);
+        QFETCH(QString, value);
+        QCOMPARE(AttributeValue(xml, QStringLiteral("cap"), attr, QStringLiteral("f&lt;")), value);
+    }
+
+    void attributeNumbers_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<double>("asFloat");
+        QTest::addColumn<qint64>("asInt");
+        QTest::newRow("comma") << "12,5" << 12.5 << qint64(12);
+        QTest::newRow("point") << "3.5" << 3.5 << qint64(4);
+        QTest::newRow("negative half") << "-2,5" << -2.5 << qint64(-2);
+        QTest::newRow("not a number") << "abc" << 0.0 << qint64(0);
+    }
+    void attributeNumbers()
+    {
+        QFETCH(QString, value);
+        QFETCH(double, asFloat);
+        QFETCH(qint64, asInt);
+        const QString xml = QStringLiteral("<text fs=\"%1\"/>").arg(value);
+        QCOMPARE(AttributeAsFloat(xml, QStringLiteral("text"), QStringLiteral("fs")), asFloat);
+        QCOMPARE(AttributeAsInt(xml, QStringLiteral("text"), QStringLiteral("fs")), asInt);
+        QCOMPARE(AttributeAsFloat(xml, QStringLiteral("text"), QStringLiteral("x")), 0.0);
+    }
+
+    void xmlEscape_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("euro") << "€"
+                              << "¤";
+        QTest::newRow("entity text escaped once") << "&lt;"
+                                                  << "&amp;lt;";
+        QTest::newRow("markup and breaks") << "a\"<b>\n\r\t"
+                                           << "a&quot;&lt;b&gt;&#10;&#13;&#9;";
+        QTest::newRow("plain") << "Müller"
+                               << "Müller";
+    }
+    void xmlEscape()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(XMLEscape(text), escaped);
+        QCOMPARE(XMLUnescape(escaped), text);
+    }
+
+    void xmlUnescape()
+    {
+        QCOMPARE(XMLUnescape(QStringLiteral("&#65;&#255;&#34;")), QStringLiteral("Aÿ\""));
+        QCOMPARE(XMLUnescape(QStringLiteral("&#256;")), QStringLiteral("&#256;"));
+        QCOMPARE(XMLUnescape(QStringLiteral("no entities")), QStringLiteral("no entities"));
+        QCOMPARE(XMLUnescapePlain(QStringLiteral("¤ &amp;")), QStringLiteral("¤ &"));
+        QCOMPARE(XMLUnescapePlain(QStringLiteral("¤")), QStringLiteral("¤"));
+        QCOMPARE(XMLUnescapePlain(QStringLiteral("&#10;")), QStringLiteral("\n"));
     }
 };
 
