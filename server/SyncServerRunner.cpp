@@ -1,5 +1,6 @@
 #include "SyncServerRunner.h"
 
+#include "ROEnvelope.h"
 #include "SyncHttpServer.h"
 
 TSyncServerRunner::TSyncServerRunner(TSyncServerConfig aConfig)
@@ -41,8 +42,14 @@ void TSyncServerRunner::Stop()
         return;
     if (fContext) {
         QObject *context = fContext;
-        QMetaObject::invokeMethod(context, [context] { delete context; },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            context,
+            [context] {
+                delete context;
+                // The HTTP server's TLS set-up leaves OpenSSL state in this thread.
+                ROWire::ReleaseThreadCryptoState();
+            },
+            Qt::BlockingQueuedConnection);
     }
     fContext = nullptr;
     fServer = nullptr;

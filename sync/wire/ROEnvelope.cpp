@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QtEndian>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <cstring>
@@ -14,6 +15,15 @@ namespace {
 
 constexpr qsizetype kSignatureSize = 5;
 constexpr qsizetype kBlock = 16;
+
+// Fetched once: OpenSSL 3 fetches a cipher on every init otherwise, and the first
+// fetches racing from two threads leak inside its method cache.
+const EVP_CIPHER *aes256Cbc()
+{
+    static const std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(
+        EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr), &EVP_CIPHER_free);
+    return cipher.get();
+}
 
 // Key and mode of the AES envelope. The platform publishes the padding and the
 // length prefix but not how the password becomes a key, nor the cipher mode.
@@ -27,9 +37,9 @@ QByteArray aesPayloadCrypt(const QString &aPassword, QByteArrayView aData, bool 
     const unsigned char iv[kBlock] = {};
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
                                                                         &EVP_CIPHER_CTX_free);
-    if (!ctx)
+    if (!ctx || !aes256Cbc())
         throw EWireError(QStringLiteral("AES envelope: cipher unavailable"));
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+    if (EVP_CipherInit_ex(ctx.get(), aes256Cbc(), nullptr,
                           reinterpret_cast<const unsigned char *>(key.constData()), iv,
                           aEncrypt ? 1 : 0)
             != 1
@@ -59,6 +69,11 @@ QByteArray aesPayloadDecrypt(const QString &aPassword, QByteArrayView aCipher)
 }
 
 } // namespace
+
+void ReleaseThreadCryptoState()
+{
+    OPENSSL_thread_stop();
+}
 
 QByteArray ComposeEnvelope(const QString &aMarker, QByteArrayView aPayload)
 {

@@ -29,6 +29,11 @@ TROEnvelopeFrame ParseEnvelope(QByteArrayView aData);
 QByteArray AesEnvelopeSeal(const QString &aPassword, QByteArrayView aMessage);
 QByteArray AesEnvelopeOpen(const QString &aPassword, QByteArrayView aPayload);
 
+// Frees OpenSSL's per-thread state of the calling thread. Threads that end while
+// the process goes on call it last (OpenSSL's own clean-up at thread exit does
+// not reliably run for every thread).
+void ReleaseThreadCryptoState();
+
 class TROMessageEnvelope
 {
 public:
