@@ -1,0 +1,582 @@
+#include "KOBUDlgMain.h"
+
+#include "KOBUAppInfo.h"
+#include "KOBUClock.h"
+#include "KOBUDlgMessage.h"
+#include "KOBUError.h"
+#include "KOBUModuleBase.h"
+#include "KOBUPersistancyHandler.h"
+#include "KOBUUIFMXFrameAdmin.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QColor kCategoryFill(0x07, 0x75, 0x68);
+
+// Clears a flag when it goes out of scope, whatever way the scope is left.
+class FlagGuard
+{
+public:
+    explicit FlagGuard(bool &aFlag)
+        : fFlag(aFlag)
+    {
+        fFlag = true;
+    }
+    ~FlagGuard() { fFlag = false; }
+
+private:
+    bool &fFlag;
+};
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *k = dynamic_cast<const EKOBUError *>(&e))
+        return k->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TKOBUMainDlg::TKOBUMainDlg(QWidget *AOwner)
+    : QMainWindow(AOwner)
+{
+    showing = false;
+    FController = std::make_unique<TKOBUController>();
+    FController->SetDoDisplayChangeDropScope([this](TKOBUControllerStackEntry e) { ScopeDrop(e); });
+    FController->SetDoDisplayChangePushScope([this](TKOBUControllerStackEntry e) { ScopePush(e); });
+    FController->SetDoDisplayChangeSelectModule([this](TKOBUModuleBase *m) { SelectModule(m); });
+    BuildForm();
+    KOBUDialogs::SetOwner(this);
+    FormCreate();
+}
+
+TKOBUMainDlg::~TKOBUMainDlg()
+{
+    // Frames may touch their modules while they go, so they die first.
+    FController.reset();
+    lm.reset();
+    if (KOBUDialogs::Owner() == this)
+        KOBUDialogs::SetOwner(nullptr);
+}
+
+void TKOBUMainDlg::BuildForm()
+{
+    setWindowTitle(QStringLiteral("KOBU Ortanix"));
+    resize(1280, 800);
+
+    StatusHeader = new QWidget(this);
+    StatusHeader->setObjectName(QStringLiteral("StatusHeader"));
+    StatusHeader->setFixedHeight(24);
+    StatusHeader->setAutoFillBackground(true);
+
+    fBackPanel = new QToolButton(StatusHeader);
+    fBackPanel->setObjectName(QStringLiteral("BackPanel"));
+    fBackPanel->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    fBackPanel->setText(QStringLiteral("zurück zur Veranstaltungsauswahl"));
+    fBackPanel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    fBackPanel->setAutoRaise(true);
+
+    fVersionPanel = new QLabel(StatusHeader);
+    fVersionPanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fVersionPanel->setFixedWidth(100);
+
+    fProgress = new QProgressBar(StatusHeader);
+    fProgress->setObjectName(QStringLiteral("MyProgress"));
+    fProgress->setRange(0, 100);
+    fProgress->setTextVisible(false);
+    fProgress->setFixedWidth(100);
+
+    fDatePanel = new QLabel(StatusHeader);
+    fDatePanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fDatePanel->setMinimumWidth(50);
+    fDatePanel->setText(KOBUClock::Today().toString(QStringLiteral("dd.MM.yyyy")));
+
+    auto *header = new QHBoxLayout(StatusHeader);
+    header->setContentsMargins(2, 0, 6, 0);
+    header->setSpacing(8);
+    header->addWidget(fBackPanel);
+    header->addStretch(1);
+    header->addWidget(fVersionPanel);
+    header->addWidget(fProgress);
+    header->addWidget(fDatePanel);
+    connect(fBackPanel, &QToolButton::clicked, this, [this] { StatusHeaderPanelLeftClick(0); });
+
+    LayoutLeft = new QWidget;
+    LayoutLeft->setObjectName(QStringLiteral("LayoutLeft"));
+    ModuleList = new QTreeWidget(LayoutLeft);
+    ModuleList->setObjectName(QStringLiteral("ModuleList"));
+    ModuleList->setHeaderHidden(true);
+    ModuleList->setRootIsDecorated(false);
+    ModuleList->setItemsExpandable(false);
+    ModuleList->setIndentation(8);
+    ModuleList->setUniformRowHeights(true);
+    ModuleList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ModuleList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ModuleList->setStyleSheet(QStringLiteral(
+        "QTreeWidget { background: #FFFFFF; color: #000000; border: none; }"
+        "QTreeWidget::item { height: 25px; }"
+        "QTreeWidget::item:selected { background: #D3D3D3; color: #000000; }"));
+    fFooter = new QLabel(LayoutLeft);
+    fFooter->setFixedHeight(20);
+    fFooter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fFooter->setStyleSheet(QStringLiteral("background: #077568; color: #FFFFFF;"));
+    auto *left = new QVBoxLayout(LayoutLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    left->addWidget(ModuleList, 1);
+    left->addWidget(fFooter);
+    connect(ModuleList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (!fFilling && fItems.contains(item))
+            ModuleListItemSelected(item);
+    });
+
+    PanelData = new QWidget;
+    PanelData->setObjectName(QStringLiteral("PanelData"));
+    auto *data = new QGridLayout(PanelData);
+    data->setContentsMargins(0, 0, 0, 0);
+
+    Splitter1 = new QSplitter(Qt::Horizontal);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->addWidget(LayoutLeft);
+    Splitter1->addWidget(PanelData);
+    Splitter1->setCollapsible(1, false);
+    Splitter1->setStretchFactor(1, 1);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(StatusHeader);
+    layout->addWidget(Splitter1, 1);
+    setCentralWidget(central);
+}
+
+void TKOBUMainDlg::FormCreate()
+{
+    setUpdatesEnabled(false);
+    fItemClicked = false;
+
+    const QString version = KOBUProgramVersion();
+    fFooter->setText(QStringLiteral("  KOBU ") + version);
+    fVersionPanel->setText(QStringLiteral("   KOBU ") + version);
+
+    const auto f = float(ScreenFactor());
+    fScale = f;
+    FDisplayScale = f;
+    ApplyScale(f);
+
+    // Until the login module exists, the root is a plain module: it carries the two
+    // persistence handlers that every module finds through its parent chain.
+    lm = std::make_unique<TKOBUModuleBase>();
+    lm->SetTitle(QStringLiteral("Anmeldung"));
+    lm->SetPersistancyHandler(std::make_unique<TKOBUModelPersistancyHandler>(QString()));
+    lm->SetPersistancyHandlerLocal(std::make_unique<TKOBUModelPersistancyHandler>(QString()));
+    fErrorHandler = lm->GetPersistancyHandler();
+    lm->CreateSubModules();
+
+    TKOBUFMXFrame *frame = FrameFor(lm.get());
+    lm->Select();
+    actFrame = frame;
+    if (frame) {
+        frame->Model2Frame();
+        frame->setVisible(true);
+    }
+
+    SetBackButtonWidth(0);
+    SetLeftWidth(0);
+    SetSplitterWidth(0);
+    setUpdatesEnabled(true);
+    SetProgress(0);
+}
+
+double TKOBUMainDlg::ScreenFactor() const
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->availableGeometry().width() <= 0)
+        return FDisplayScale;
+    return screen->availableGeometry().width() / 1920.0;
+}
+
+void TKOBUMainDlg::ApplyScale(float aFactor)
+{
+    // Widgets have no scale of their own; the fonts of the data area and the module
+    // list follow the factor.
+    const qreal base = QApplication::font().pointSizeF();
+    if (base <= 0 || aFactor <= 0)
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(PanelData), static_cast<QWidget *>(ModuleList)}) {
+        QFont font = w->font();
+        font.setPointSizeF(base * aFactor);
+        w->setFont(font);
+    }
+}
+
+void TKOBUMainDlg::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    showing = true;
+}
+
+void TKOBUMainDlg::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!showing)
+        return;
+    const auto f = float(ScreenFactor());
+    if (f != FDisplayScale) {
+        ApplyScale(f);
+        FDisplayScale = f;
+    }
+}
+
+void TKOBUMainDlg::SetProgress(int aPosition)
+{
+    fProgress->setValue(aPosition);
+    const char *colour = aPosition < 25 ? "lime" : aPosition < 50 ? "yellow"
+                                               : aPosition < 75 ? "orange" : "red";
+    fProgress->setStyleSheet(
+        QStringLiteral("QProgressBar::chunk { background: %1; }").arg(QLatin1String(colour)));
+}
+
+void TKOBUMainDlg::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+void TKOBUMainDlg::SetBackButtonWidth(int aWidth)
+{
+    fBackWidth = aWidth;
+    fBackPanel->setFixedWidth(aWidth);
+    fBackPanel->setVisible(aWidth > 0);
+}
+
+void TKOBUMainDlg::SetLeftWidth(int aWidth)
+{
+    fLeftWidth = aWidth;
+    LayoutLeft->setVisible(aWidth > 0);
+    const int total = qMax(Splitter1->width(), aWidth + 1);
+    Splitter1->setSizes({aWidth, total - aWidth});
+}
+
+int TKOBUMainDlg::SplitterWidth() const
+{
+    return Splitter1->handleWidth();
+}
+
+void TKOBUMainDlg::SetSplitterWidth(int aWidth)
+{
+    Splitter1->setHandleWidth(aWidth);
+}
+
+TKOBUFMXFrame *TKOBUMainDlg::CreateFrameForModule(TKOBUModuleBase *aModule)
+{
+    const TKOBUFMXFRameClass frameClass
+        = TKOBUFrameAdmin::Registry().GetFrameClass(aModule->metaObject());
+    SetProgress(30);
+    ProcessMessages();
+    if (frameClass.IsNone())
+        return nullptr;
+    TKOBUFMXFrame *frame = frameClass.Create(PanelData);
+    SetProgress(40);
+    ProcessMessages();
+    frame->setObjectName(QStringLiteral("F") + QString::fromLatin1(aModule->metaObject()->className())
+                         + QString::number(FController->GetNextFrameNumber()));
+    static_cast<QGridLayout *>(PanelData->layout())->addWidget(frame, 0, 0);
+    frame->SetModule(aModule);
+    frame->setVisible(false);
+    frame->SetController(FController.get());
+    frame->Label1->setText(frame->GetTitle());
+    FController->AddFrame(aModule, frame);
+    return frame;
+}
+
+TKOBUFMXFrame *TKOBUMainDlg::FrameFor(TKOBUModuleBase *aModule)
+{
+    if (TKOBUFMXFrame *frame = FController->Frame(aModule))
+        return frame;
+    return CreateFrameForModule(aModule);
+}
+
+void TKOBUMainDlg::ShowModules(TKOBUModuleBase *aModule)
+{
+    fFilling = true;
+    ModuleList->setUpdatesEnabled(false);
+    const auto endUpdate = qScopeGuard([this] {
+        ModuleList->setUpdatesEnabled(true);
+        fFilling = false;
+    });
+    ModuleList->clear();
+    fItems.clear();
+    fItemModules.clear();
+    fItemCategories.clear();
+
+    const QString categoriesText = aModule->CategoriesToShow();
+    const QStringList categories = categoriesText.isEmpty()
+                                       ? QStringList()
+                                       : categoriesText.split(QLatin1Char(';'));
+    QList<QTreeWidgetItem *> categoryItems;
+    QFont categoryFont = ModuleList->font();
+    categoryFont.setPointSize(16);
+    categoryFont.setBold(true);
+    for (const QString &name : categories) {
+        auto *c = new QTreeWidgetItem(ModuleList, {name});
+        c->setFlags(Qt::ItemIsEnabled);
+        c->setBackground(0, kCategoryFill);
+        c->setForeground(0, Qt::white);
+        c->setFont(0, categoryFont);
+        categoryItems << c;
+    }
+
+    QList<TKOBUModuleBase *> list;
+    for (TKOBUModuleBase *S : aModule->SubModules()) {
+        S->CreateSubModules();
+        list.clear();
+        S->AddModulesToShow(list);
+        for (int i = 0; i < list.size(); ++i) {
+            TKOBUModuleBase *M = list[i];
+            try {
+                // The last matching category counts; names match without regard to case.
+                int category = -1;
+                for (int c = 0; c < categories.size(); ++c) {
+                    if (QString::compare(categories[c], M->Category(), Qt::CaseInsensitive) == 0)
+                        category = c + 1;
+                }
+                QTreeWidgetItem *parent
+                    = category > 0 ? categoryItems[category - 1] : ModuleList->invisibleRootItem();
+                auto *item = new QTreeWidgetItem(parent, {M->GetTitle()});
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                M->Subscribe(this);
+                fItems << item;
+                fItemModules << M;
+                fItemCategories << category;
+            } catch (const std::exception &e) {
+                throw EKOBUError(QStringLiteral("Showmodules vms:")
+                                 + QString::fromLatin1(S->metaObject()->className())
+                                 + QStringLiteral("\r\nShowModules[") + QString::number(i)
+                                 + QStringLiteral("]:")
+                                 + QString::fromLatin1(M->metaObject()->className())
+                                 + QStringLiteral("\r\nTitel: ") + M->GetTitle() + QStringLiteral("\r\n")
+                                 + errorText(e));
+            }
+        }
+    }
+    ModuleList->expandAll();
+}
+
+int TKOBUMainDlg::ItemIndex() const
+{
+    return int(fItems.indexOf(ModuleList->currentItem()));
+}
+
+TKOBUModuleBase *TKOBUMainDlg::ItemModule(int idx) const
+{
+    return fItemModules.value(idx).data();
+}
+
+QString TKOBUMainDlg::ItemText(int idx) const
+{
+    QTreeWidgetItem *item = fItems.value(idx);
+    return item ? item->text(0) : QString();
+}
+
+QStringList TKOBUMainDlg::CategoryTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < ModuleList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = ModuleList->topLevelItem(i);
+        if (!fItems.contains(top))
+            texts << top->text(0);
+    }
+    return texts;
+}
+
+QString TKOBUMainDlg::FooterText() const
+{
+    return fFooter->text();
+}
+
+QString TKOBUMainDlg::VersionPanelText() const
+{
+    return fVersionPanel->text();
+}
+
+void TKOBUMainDlg::SetItemIndex(int idx)
+{
+    fFilling = true;
+    ModuleList->setCurrentItem(fItems.value(idx));
+    fFilling = false;
+}
+
+void TKOBUMainDlg::SaveActiveFrameLocally()
+{
+    if (!actFrame)
+        return;
+    actFrame->Frame2Model();
+    TKOBUModuleBase *module = actFrame->Module();
+    if (!module)
+        return;
+    TKOBUModelPersistancyHandler *local = module->GetPersistancyHandlerLocal();
+    if (!local)
+        return;
+    for (TKOBUModelBase *model : module->Models().Values())
+        local->SaveModel(model->GetModelToSave(), {});
+}
+
+void TKOBUMainDlg::ModuleListItemSelected(QTreeWidgetItem *AItem)
+{
+    if (fItemClicked) {
+        ShowMsgDlg(QStringLiteral("Ich arbeite noch, bitte warten..."), false);
+        return;
+    }
+    FlagGuard busy(fItemClicked);
+    const auto idleProgress = qScopeGuard([this] { SetProgress(0); });
+    if (!AItem)
+        return;
+    try {
+        SelectItem(AItem);
+    } catch (const std::exception &e) {
+        ShowMsgDlg(errorText(e), false, QStringLiteral("Fehler..."));
+    }
+}
+
+void TKOBUMainDlg::SelectItem(QTreeWidgetItem *AItem)
+{
+    const int idx = int(fItems.indexOf(AItem));
+    TKOBUModuleBase *M = fItemModules.value(idx).data();
+    if (!M)
+        return;
+    SetItemIndex(idx);
+    ModuleList->scrollToItem(AItem);
+    SetProgress(10);
+    ProcessMessages();
+    SaveActiveFrameLocally();
+    SetProgress(20);
+    ProcessMessages();
+    TKOBUFMXFrame *frame = FrameFor(M);
+    SetProgress(50);
+    ProcessMessages();
+    if (actFrame && actFrame != frame)
+        actFrame->setVisible(false);
+    if (frame)
+        frame->setVisible(true);
+    SetProgress(60);
+    ProcessMessages();
+    M->Select();
+    if (frame)
+        frame->Model2Frame();
+    SetProgress(70);
+    actFrame = frame;
+    SetBackButtonWidth(M->ShowBackButton() ? 250 : 0);
+}
+
+void TKOBUMainDlg::ScopePush(TKOBUControllerStackEntry aScopeEntry)
+{
+    TKOBUControllerStackEntry entry = aScopeEntry;
+    if (fLeftWidth == 0)
+        SetLeftWidth(int(ScreenFactor() * 300));
+    if (SplitterWidth() == 0)
+        SetSplitterWidth(5);
+    if (!entry.DoSetIndex)
+        entry.idx = ItemIndex();
+    FController->Scopes().push(entry);
+    HideDataControls();
+
+    TKOBUModuleBase *module = entry.Module;
+    TKOBUFMXFrame *frame = FrameFor(module);
+    module->CreateSubModules();
+    module->Select();
+    if (frame) {
+        frame->Model2Frame();
+        frame->setVisible(true);
+        // The scope's frame is the one on screen now, so the next selection hides it.
+        actFrame = frame;
+    }
+    ShowModules(module);
+    if (entry.DoSetIndex) {
+        SetItemIndex(entry.idx);
+        ModuleListItemSelected(Item(entry.idx));
+    }
+    SetProgress(0);
+}
+
+void TKOBUMainDlg::HideDataControls()
+{
+    for (QWidget *w : PanelData->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        w->setVisible(false);
+}
+
+void TKOBUMainDlg::ScopeDrop(TKOBUControllerStackEntry aScopeEntry)
+{
+    if (FController->Scopes().isEmpty())
+        return;
+    TKOBUModuleBase *M = FController->Scopes().top().Module;
+    HideDataControls();
+    FrameFor(M);
+    M->Select();
+    ShowModules(M);
+    // Back in the scope below, select the item the user came from: the index that was
+    // recorded in the dropped entry when it was pushed.
+    const int idx = aScopeEntry.idx >= 0 && aScopeEntry.idx < ItemCount() ? aScopeEntry.idx : 0;
+    SetItemIndex(idx);
+    ModuleListItemSelected(Item(idx));
+}
+
+void TKOBUMainDlg::StatusHeaderPanelLeftClick(int PanelIndex)
+{
+    if (PanelIndex != 0 || FController->Scopes().size() < 2)
+        return;
+    ScopeDrop(FController->Scopes().pop());
+}
+
+void TKOBUMainDlg::SelectModule(TKOBUModuleBase *aModule)
+{
+    for (int i = 0; i < fItems.size(); ++i) {
+        if (fItemModules[i] == aModule) {
+            ModuleListItemSelected(fItems[i]);
+            SetItemIndex(i);
+            return;
+        }
+    }
+}
+
+void TKOBUMainDlg::ReceiveNotification(int)
+{
+    if (!FController->Scopes().isEmpty())
+        ShowModules(FController->Scopes().top().Module);
+}
+
+bool TKOBUMainDlg::FormCloseQuery()
+{
+    // The local save happens whether or not the user then closes.
+    try {
+        SaveActiveFrameLocally();
+    } catch (const std::exception &e) {
+        ShowMsgDlg(errorText(e), false, QStringLiteral("Fehler..."));
+    }
+    return ShowMsgDlg(QStringLiteral("KOBU beenden?"), true) == mrOk;
+}
+
+void TKOBUMainDlg::closeEvent(QCloseEvent *event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "KOBUModelsBase.h"
+#include "KOBUUIHandlerFMX.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TKOBUModelPersistancyHandler;
+class TKOBUModuleBase;
+
+// The program's only top-level window: the module list of the current scope on the
+// left, the selected module's frame on the right, a status header on top.
+class TKOBUMainDlg : public QMainWindow, public IKOBUModelObserver
+{
+    Q_OBJECT
+    Q_PROPERTY(double ScreenFactor READ ScreenFactor)
+
+public:
+    explicit TKOBUMainDlg(QWidget *AOwner = nullptr);
+    ~TKOBUMainDlg() override;
+
+    TKOBUController *Controller() const { return FController.get(); }
+    TKOBUModuleBase *RootModule() const { return lm.get(); }
+    TKOBUFMXFrame *ActiveFrame() const { return actFrame; }
+    TKOBUModelPersistancyHandler *ErrorHandler() const { return fErrorHandler; }
+
+    float Scale() const { return fScale; }
+    float DisplayScale() const { return FDisplayScale; }
+    // Work-area width of the window's screen / 1920; the last applied factor on failure.
+    double ScreenFactor() const;
+    QProgressBar *MyProgress() const { return fProgress; }
+
+    // Rebuilds the module list for aModule's sub modules, grouped by category.
+    void ShowModules(TKOBUModuleBase *aModule);
+    // Creates the frame of aModule through the frame registry (none for a module
+    // class registered without a frame).
+    TKOBUFMXFrame *CreateFrameForModule(TKOBUModuleBase *aModule);
+    // Shows the module of a list item (also called directly, with no sender).
+    void ModuleListItemSelected(QTreeWidgetItem *AItem);
+    void StatusHeaderPanelLeftClick(int PanelIndex);
+
+    void ScopePush(TKOBUControllerStackEntry aScopeEntry);
+    void ScopeDrop(TKOBUControllerStackEntry aScopeEntry);
+    void SelectModule(TKOBUModuleBase *aModule);
+    void ReceiveNotification(int aMessage) override;
+
+    // Saves the active frame locally and asks "KOBU beenden?"; true when the user agrees.
+    bool FormCloseQuery();
+
+    // What the module list shows, for the frame switching and for tests.
+    int ItemCount() const { return int(fItems.size()); }
+    int ItemIndex() const;
+    QTreeWidgetItem *Item(int idx) const { return fItems.value(idx); }
+    TKOBUModuleBase *ItemModule(int idx) const;
+    int ItemCategory(int idx) const { return fItemCategories.value(idx, -1); }
+    QString ItemText(int idx) const;
+    QStringList CategoryTexts() const;
+    int BackButtonWidth() const { return fBackWidth; }
+    int LeftWidth() const { return fLeftWidth; }
+    int SplitterWidth() const;
+    bool ItemClicked() const { return fItemClicked; }
+    QString FooterText() const;
+    QString VersionPanelText() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildForm();
+    void FormCreate();
+    void SetProgress(int aPosition);
+    void ProcessMessages();
+    void SetItemIndex(int idx);
+    void SetBackButtonWidth(int aWidth);
+    void SetLeftWidth(int aWidth);
+    void SetSplitterWidth(int aWidth);
+    void ApplyScale(float aFactor);
+    void HideDataControls();
+    TKOBUFMXFrame *FrameFor(TKOBUModuleBase *aModule);
+    void SaveActiveFrameLocally();
+    void SelectItem(QTreeWidgetItem *AItem);
+
+    std::unique_ptr<TKOBUController> FController;
+    std::unique_ptr<TKOBUModuleBase> lm;
+    QPointer<TKOBUFMXFrame> actFrame;
+    TKOBUModelPersistancyHandler *fErrorHandler = nullptr;
+    float fScale = 1;
+    float FDisplayScale = 1;
+    bool fItemClicked = false;
+    bool showing = false;
+    bool fFilling = false;
+    int fBackWidth = 0;
+    int fLeftWidth = 0;
+
+    QWidget *StatusHeader = nullptr;
+    QToolButton *fBackPanel = nullptr;
+    QLabel *fVersionPanel = nullptr;
+    QProgressBar *fProgress = nullptr;
+    QLabel *fDatePanel = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QWidget *LayoutLeft = nullptr;
+    QTreeWidget *ModuleList = nullptr;
+    QLabel *fFooter = nullptr;
+    QWidget *PanelData = nullptr;
+    QList<QTreeWidgetItem *> fItems;
+    QList<QPointer<TKOBUModuleBase>> fItemModules;
+    QList<int> fItemCategories;
+};

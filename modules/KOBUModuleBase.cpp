@@ -1,0 +1,91 @@
+#include "KOBUModuleBase.h"
+
+#include "KOBUPersistancyHandler.h"
+
+TKOBUModuleBase::TKOBUModuleBase(TKOBUModuleBase *AController)
+    : FController(AController)
+{}
+
+TKOBUModuleBase::~TKOBUModuleBase() = default;
+
+int TKOBUModuleBase::GetNumber() const
+{
+    return 0;
+}
+
+void TKOBUModuleBase::SetNumber(int) {}
+
+QString TKOBUModuleBase::GetTitle() const
+{
+    return fTitle.isEmpty() ? QString::fromLatin1(metaObject()->className()) : fTitle;
+}
+
+TKOBUModelPersistancyHandler *TKOBUModuleBase::GetPersistancyHandler() const
+{
+    if (FPersistancyHandler)
+        return FPersistancyHandler.get();
+    return FController ? FController->GetPersistancyHandler() : nullptr;
+}
+
+TKOBUModelPersistancyHandler *TKOBUModuleBase::GetPersistancyHandlerLocal() const
+{
+    if (FPersistancyHandlerLocal)
+        return FPersistancyHandlerLocal.get();
+    return FController ? FController->GetPersistancyHandlerLocal() : nullptr;
+}
+
+void TKOBUModuleBase::SetPersistancyHandler(std::unique_ptr<TKOBUModelPersistancyHandler> Value)
+{
+    FPersistancyHandler = std::move(Value);
+}
+
+void TKOBUModuleBase::SetPersistancyHandlerLocal(
+    std::unique_ptr<TKOBUModelPersistancyHandler> Value)
+{
+    FPersistancyHandlerLocal = std::move(Value);
+}
+
+void TKOBUModuleBase::ReceiveNotification(int) {}
+
+bool TKOBUModuleBase::ShowBackButton() const
+{
+    return true;
+}
+
+void TKOBUModuleBase::CreateSubModules()
+{
+    ClearSubModules();
+}
+
+void TKOBUModuleBase::AddModulesToShow(QList<TKOBUModuleBase *> &where)
+{
+    where.append(this);
+}
+
+QString TKOBUModuleBase::CategoriesToShow() const
+{
+    return {};
+}
+
+QString TKOBUModuleBase::Category() const
+{
+    return {};
+}
+
+void TKOBUModuleBase::Select() {}
+
+QList<TKOBUModuleBase *> TKOBUModuleBase::SubModules() const
+{
+    QList<TKOBUModuleBase *> modules;
+    modules.reserve(FSubModules.size());
+    for (const QPointer<TKOBUModuleBase> &m : FSubModules) {
+        if (m)
+            modules.append(m.data());
+    }
+    return modules;
+}
+
+void TKOBUModuleBase::AddSubModule(TKOBUModuleBase *aModule)
+{
+    FSubModules.append(aModule);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "KOBUDateTime.h"
+#include "KOBUModelsBase.h"
+
+#include <QString>
+
+// How modules load and save models: the sync server and the local disk each have a
+// handler of this kind. The base answers as a handler that can do nothing.
+class TKOBUModelPersistancyHandler
+{
+public:
+    explicit TKOBUModelPersistancyHandler(const QString &AUser);
+    virtual ~TKOBUModelPersistancyHandler();
+    TKOBUModelPersistancyHandler(const TKOBUModelPersistancyHandler &) = delete;
+    TKOBUModelPersistancyHandler &operator=(const TKOBUModelPersistancyHandler &) = delete;
+
+    const QString &User() const { return FUser; }
+    void SetUser(const QString &aUser) { FUser = aUser; }
+
+    // Stores aModel; Args are the sync arguments (empty for a local save). True when
+    // the model really was stored (locally) or delivered (remotely).
+    virtual bool SaveModel(TKOBUModelBase *aModel, const TKOBUSyncArgs &Args);
+    // Fills aModel from storage. aLV is the regional body's number or -1.
+    virtual bool LoadModel(TKOBUModelBase *aModel, const QString &aKey, const QString &aTyp,
+                           int aLV, const QString &aProgVersion);
+    virtual bool ModelExists(const QString &aKey, const QString &aTyp, TDateTime &Changed);
+    virtual QString SearchOfficials(const QString &aSearchString);
+    virtual QString SepaFillFromIBAN(const QString &aIBAN, QString &aBic, QString &aBank);
+    virtual QString SepaCheckBIC(const QString &aBIC);
+    virtual QString NeOnAuthenticate(const QString &aUser, const QString &aPWD, QString &aMessage);
+    virtual void SaveSettings(TKOBUModelBase *aModel);
+
+    // The answer of the service calls of a handler that offers none.
+    static QString NoHandlerText();
+
+private:
+    QString FUser;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "KOBUDlgMessage.h"
+#include "KOBUModelsBase.h"
+#include "KOBUPersistancyHandler.h"
+
+#include <QQueue>
+#include <QThread>
+#include <QStringList>
+
+#include <memory>
+
+// Replaces the program's dialogs while it lives: records every message and answers
+// questions from a queue (OK when the queue is empty).
+class TKOBURecordingDialogs : public TKOBUDialogService
+{
+public:
+    struct Message
+    {
+        QString text;
+        QString caption;
+        bool withCancel = false;
+        bool alert = false;
+        QThread *thread = nullptr; // the thread the dialog was shown on
+    };
+
+    // Installs a recorder and returns it; the previous service comes back when the
+    // returned guard is destroyed.
+    class Guard
+    {
+    public:
+        Guard();
+        ~Guard();
+        TKOBURecordingDialogs *operator->() const { return fRecorder; }
+        TKOBURecordingDialogs &operator*() const { return *fRecorder; }
+
+    private:
+        TKOBURecordingDialogs *fRecorder;
+        std::unique_ptr<TKOBUDialogService> fPrevious;
+    };
+
+    int MessageDlg(const QString &aText, bool aWithCancel, const QString &aCaption,
+                   bool aIgnoreKeys) override;
+    void AlertDlg(const QString &aText, const QString &aCaption) override;
+    QString OpenFileName(const QString &, const QString &, const QString &) override;
+    QString SaveFileName(const QString &, const QString &, const QString &) override;
+
+    QList<Message> messages;
+    QQueue<int> answers;
+    QQueue<QString> fileNames;
+
+    QStringList texts() const;
+};
+
+// A model for tests: key, type code and a JSON text given from outside.
+class TKOBUTestModel : public TKOBUModelBase
+{
+    Q_OBJECT
+
+public:
+    explicit TKOBUTestModel(const QString &aKey = QStringLiteral("k"),
+                            TKOBUModelBase *aMaster = nullptr)
+        : TKOBUModelBase(aMaster)
+        , key(aKey)
+    {}
+
+    QString Typ() const override { return QStringLiteral("TEST"); }
+    QString GetKey() const override { return key; }
+    TKOBUSyncArgs GetArgsToSaveOnSync() const override { return {key, Typ(), json}; }
+
+    QString key;
+    QString json = QStringLiteral("{}");
+};
+
+// A persistence handler that records what it is asked and answers as told.
+class TKOBURecordingHandler : public TKOBUModelPersistancyHandler
+{
+public:
+    explicit TKOBURecordingHandler(QString aName, QStringList *aLog = nullptr)
+        : TKOBUModelPersistancyHandler(QString())
+        , name(std::move(aName))
+        , log(aLog)
+    {}
+
+    bool SaveModel(TKOBUModelBase *aModel, const TKOBUSyncArgs &Args) override;
+
+    QString name;
+    QStringList *log;
+    bool saveResult = true;
+    bool throwOnSave = false;
+    QList<TKOBUSyncArgs> savedArgs;
+};

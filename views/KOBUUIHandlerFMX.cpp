@@ -1,0 +1,216 @@
+#include "KOBUUIHandlerFMX.h"
+
+#include "KOBUDlgMessage.h"
+#include "KOBUError.h"
+#include "KOBUModuleBase.h"
+#include "KOBUPersistancyHandler.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcViews, "kobu.views")
+
+TKOBUController::TKOBUController() = default;
+
+TKOBUController::~TKOBUController()
+{
+    const auto frames = std::exchange(FFrames, {});
+    for (const QPointer<TKOBUFMXFrame> &frame : frames) {
+        // An error while freeing one frame must not keep the others alive.
+        try {
+            delete frame.data();
+        } catch (const std::exception &e) {
+            qCWarning(lcViews) << "Error while freeing a frame:" << e.what();
+        }
+    }
+}
+
+TKOBUFMXFrame *TKOBUController::Frame(TKOBUModuleBase *aModule) const
+{
+    return FFrames.value(aModule).data();
+}
+
+void TKOBUController::AddFrame(TKOBUModuleBase *aModule, TKOBUFMXFrame *aFrame)
+{
+    if (TKOBUFMXFrame *old = Frame(aModule); old && old != aFrame)
+        delete old;
+    FFrames.insert(aModule, aFrame);
+    connect(aModule, &QObject::destroyed, this, [this, aModule] {
+        if (TKOBUFMXFrame *frame = FFrames.take(aModule).data())
+            delete frame;
+    });
+}
+
+TKOBUFMXFrame::TKOBUFMXFrame(QWidget *AOwner)
+    : QWidget(AOwner)
+{
+    PanelHeader = new QWidget(this);
+    PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
+    PanelHeader->setFixedHeight(50);
+
+    ButtonSave = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                 QStringLiteral("Daten auf KOBU-Server speichern"), PanelHeader);
+    ButtonSave->setObjectName(QStringLiteral("ButtonSave"));
+    QFont bold = ButtonSave->font();
+    bold.setBold(true);
+    ButtonSave->setFont(bold);
+
+    ButtonDeliverLV = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp),
+                                      QStringLiteral("an LV übergeben"), PanelHeader);
+    ButtonDeliverLV->setObjectName(QStringLiteral("ButtonDeliverLV"));
+    QFont rounded(QStringLiteral("Arial Rounded MT Bold"));
+    rounded.setPointSize(12);
+    ButtonDeliverLV->setFont(rounded);
+    ButtonDeliverLV->setVisible(false);
+
+    Label1 = new QLabel(PanelHeader);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont titleFont = Label1->font();
+    titleFont.setPointSize(16);
+    Label1->setFont(titleFont);
+    Label1->setWordWrap(false);
+
+    ActivityIndicator = new QProgressBar(PanelHeader);
+    ActivityIndicator->setObjectName(QStringLiteral("ActivityIndicator"));
+    ActivityIndicator->setRange(0, 0);
+    ActivityIndicator->setTextVisible(false);
+    ActivityIndicator->setFixedSize(50, 12);
+    ActivityIndicator->setVisible(false);
+
+    auto *header = new QHBoxLayout(PanelHeader);
+    header->addWidget(ButtonSave);
+    header->addWidget(ButtonDeliverLV);
+    header->addSpacing(12);
+    header->addWidget(Label1, 1);
+    header->addWidget(ActivityIndicator);
+
+    PanelData = new QWidget(this);
+    PanelData->setObjectName(QStringLiteral("PanelData"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(PanelHeader);
+    layout->addWidget(PanelData, 1);
+
+    connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
+    connect(ButtonDeliverLV, &QPushButton::clicked, this, [this] { ButtonDeliverLVClick(); });
+}
+
+TKOBUFMXFrame::~TKOBUFMXFrame() = default;
+
+void TKOBUFMXFrame::SetModule(TKOBUModuleBase *Value)
+{
+    FModule = Value;
+    FModelSource = std::make_unique<TKOBUModelSource>(Value ? &Value->Models() : nullptr);
+    for (IKOBUModelEdit *edit : BoundControls())
+        edit->SetSource(FModelSource.get());
+}
+
+void TKOBUFMXFrame::AddBoundControl(QObject *aControl)
+{
+    if (!qobject_cast<IKOBUModelEdit *>(aControl))
+        throw EKOBUError(QStringLiteral("Das Element ist kein gebundenes Eingabefeld."));
+    if (!fBoundControls.contains(aControl))
+        fBoundControls.append(aControl);
+    if (FModelSource)
+        qobject_cast<IKOBUModelEdit *>(aControl)->SetSource(FModelSource.get());
+}
+
+QList<IKOBUModelEdit *> TKOBUFMXFrame::BoundControls() const
+{
+    QList<IKOBUModelEdit *> edits;
+    for (const QPointer<QObject> &control : fBoundControls) {
+        if (control)
+            edits.append(qobject_cast<IKOBUModelEdit *>(control.data()));
+    }
+    return edits;
+}
+
+QString TKOBUFMXFrame::GetTitle() const
+{
+    return FModule ? FModule->GetTitle() : QStringLiteral("no module");
+}
+
+void TKOBUFMXFrame::DeliverProjectToLV()
+{
+    throw EKOBUError(QStringLiteral("Do not use DeliverProjectToLV in basic KOBUFrame"));
+}
+
+void TKOBUFMXFrame::Model2Frame()
+{
+    for (IKOBUModelEdit *edit : BoundControls()) {
+        edit->SetSource(FModelSource.get());
+        edit->Model2Edit();
+    }
+}
+
+void TKOBUFMXFrame::Frame2Model()
+{
+    for (IKOBUModelEdit *edit : BoundControls())
+        edit->Edit2Model();
+}
+
+void TKOBUFMXFrame::ResetFrame()
+{
+    Model2Frame();
+}
+
+void TKOBUFMXFrame::ButtonDeliverLVClick()
+{
+    try {
+        DeliverProjectToLV();
+    } catch (const EKOBUError &e) {
+        ShowMsgDlg(e.Message(), false, QStringLiteral("Fehler..."));
+    }
+}
+
+bool TKOBUFMXFrame::ButtonSaveClick()
+{
+    if (!FModule)
+        return false;
+    try {
+        Frame2Model();
+    } catch (const EKOBUError &e) {
+        ShowMsgDlg(e.Message(), false, QStringLiteral("Fehler..."));
+        return false;
+    }
+
+    TKOBUModelPersistancyHandler *local = FModule->GetPersistancyHandlerLocal();
+    TKOBUModelPersistancyHandler *remote = FModule->GetPersistancyHandler();
+    QStringList localErrors;
+    bool remoteOk = true;
+    for (TKOBUModelBase *model : FModule->Models().Values()) {
+        TKOBUModelBase *T = model->GetModelToSave();
+        // Local first: an error of the file system is reported, the remote save still runs.
+        try {
+            if (local)
+                local->SaveModel(T, {});
+        } catch (const std::exception &e) {
+            localErrors << QString::fromUtf8(e.what());
+        }
+        // A model that was never loaded or created is not sent, so it is no failure
+        // either; every other remote save must really have been delivered.
+        const bool delivered = remote && remote->SaveModel(T, T->GetArgsToSaveOnSync());
+        if (!delivered && T->Status() != TKOBUModelStatus::vmsUnknown)
+            remoteOk = false;
+    }
+    if (!localErrors.isEmpty())
+        ShowMsgDlg(QStringLiteral("Die Daten konnten nicht lokal gespeichert werden:\r\n")
+                       + localErrors.join(QStringLiteral("\r\n")),
+                   false, QStringLiteral("Fehler..."));
+    if (!remoteOk)
+        ShowMsgDlg(QStringLiteral("Die Daten konnten nicht auf dem KOBU-Server gespeichert werden.")
+                       + (localErrors.isEmpty()
+                              ? QStringLiteral("\r\nSie sind lokal gesichert; bitte versuchen Sie "
+                                               "es später noch einmal.")
+                              : QString()),
+                   false, QStringLiteral("ACHTUNG"));
+    return remoteOk && localErrors.isEmpty();
+}

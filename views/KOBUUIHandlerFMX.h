@@ -1,0 +1,131 @@
+#pragma once
+
+#include "KOBUCompInterfaces.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStack>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TKOBUFMXFrame;
+class TKOBUModuleBase;
+
+// One scope of the controller's stack.
+struct TKOBUControllerStackEntry
+{
+    TKOBUModuleBase *Module = nullptr;
+    int idx = 0;
+    // true: on push, select list item idx and show its frame; false: record the list's
+    // current index in idx and select nothing.
+    bool DoSetIndex = false;
+};
+
+using TDisplayChangeProcedure = std::function<void(TKOBUControllerStackEntry aScopeEntry)>;
+using TDisplayUpdateProcedure = std::function<void(TKOBUModuleBase *aModule)>;
+
+// The UI controller: the scope stack, the frame of every module shown so far, a running
+// frame number and the three display-change events the main window handles. It owns
+// every frame in its dictionary; a frame is deleted when its module is destroyed, so a
+// new module at a reused address never finds a stale frame.
+class TKOBUController : public QObject
+{
+    Q_OBJECT
+
+public:
+    TKOBUController();
+    ~TKOBUController() override;
+
+    QStack<TKOBUControllerStackEntry> &Scopes() { return FScopes; }
+
+    // The frame of aModule, or none.
+    TKOBUFMXFrame *Frame(TKOBUModuleBase *aModule) const;
+    // Takes ownership of aFrame as the frame of aModule.
+    void AddFrame(TKOBUModuleBase *aModule, TKOBUFMXFrame *aFrame);
+    int FrameCount() const { return int(FFrames.size()); }
+
+    // 1 on the first call, then 2, 3, ...
+    int GetNextFrameNumber() { return ++fNumber; }
+
+    const TDisplayChangeProcedure &DoDisplayChangeDropScope() const { return FDoDisplayChangeDropScope; }
+    const TDisplayChangeProcedure &DoDisplayChangePushScope() const { return FDoDisplayChangePushScope; }
+    const TDisplayUpdateProcedure &DoDisplayChangeSelectModule() const { return FDoDisplayChangeSelectModule; }
+    void SetDoDisplayChangeDropScope(TDisplayChangeProcedure Value) { FDoDisplayChangeDropScope = std::move(Value); }
+    void SetDoDisplayChangePushScope(TDisplayChangeProcedure Value) { FDoDisplayChangePushScope = std::move(Value); }
+    void SetDoDisplayChangeSelectModule(TDisplayUpdateProcedure Value) { FDoDisplayChangeSelectModule = std::move(Value); }
+
+private:
+    QStack<TKOBUControllerStackEntry> FScopes;
+    QHash<TKOBUModuleBase *, QPointer<TKOBUFMXFrame>> FFrames;
+    TDisplayChangeProcedure FDoDisplayChangeDropScope;
+    TDisplayChangeProcedure FDoDisplayChangePushScope;
+    int fNumber = 0;
+    TDisplayUpdateProcedure FDoDisplayChangeSelectModule;
+};
+
+// Base of every view: bound to one module, it moves data between its bound controls
+// and the module's models and offers the save and hand-over buttons.
+class TKOBUFMXFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TKOBUFMXFrame(QWidget *AOwner = nullptr);
+    ~TKOBUFMXFrame() override;
+
+    TKOBUModuleBase *Module() const { return FModule; }
+    // Binds the frame to Value: a new model source over its models, given to every
+    // bound control.
+    void SetModule(TKOBUModuleBase *Value);
+    TKOBUController *Controller() const { return FController; }
+    void SetController(TKOBUController *Value) { FController = Value; }
+    TKOBUModelSource *ModelSource() const { return FModelSource.get(); }
+    void SetModelSource(std::unique_ptr<TKOBUModelSource> Value) { FModelSource = std::move(Value); }
+    const std::function<void(QObject *)> &UpdateMethod() const { return FUpdateMethod; }
+    void SetUpdateMethod(std::function<void(QObject *)> Value) { FUpdateMethod = std::move(Value); }
+
+    // Registers a bound control (a QObject implementing IKOBUModelEdit) of this frame;
+    // controls are served in registration order. Embedded sub-views keep their own.
+    void AddBoundControl(QObject *aControl);
+    QList<IKOBUModelEdit *> BoundControls() const;
+
+    // The module's title, or "no module".
+    virtual QString GetTitle() const;
+    virtual void DeliverProjectToLV();
+    // Gives each bound control the model source, then loads it.
+    virtual void Model2Frame();
+    // Writes each bound control back to its model.
+    virtual void Frame2Model();
+    virtual void ResetFrame();
+
+    // Saves every model of the module locally, then on the sync server. Returns true
+    // only when every remote save was delivered; failures are shown to the user.
+    bool ButtonSaveClick();
+    void ButtonResetDataClick() { Model2Frame(); }
+    void ButtonDeliverLVClick();
+
+    QWidget *PanelHeader = nullptr;
+    QPushButton *ButtonSave = nullptr;
+    QPushButton *ButtonDeliverLV = nullptr;
+    QLabel *Label1 = nullptr;
+    QProgressBar *ActivityIndicator = nullptr;
+    QWidget *PanelData = nullptr;
+
+protected:
+    // Re-entrancy guard for subclasses.
+    bool ButtonClicked = false;
+
+private:
+    TKOBUModuleBase *FModule = nullptr;
+    TKOBUController *FController = nullptr;
+    std::unique_ptr<TKOBUModelSource> FModelSource;
+    std::function<void(QObject *)> FUpdateMethod;
+    QList<QPointer<QObject>> fBoundControls;
+};
