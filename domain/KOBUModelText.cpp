@@ -59,18 +59,6 @@ QString TKOBUModelText::StripFontElements(const QString &s)
     return out;
 }
 
-int TKOBUTextBlockList::AddItem(std::unique_ptr<TKOBUTextBlock> aItem)
-{
-    aItem->SetMasterModel(fOwner);
-    return THvkJSONList<TKOBUTextBlock>::AddItem(std::move(aItem));
-}
-
-int TKOBUTextBlockGroupList::AddItem(std::unique_ptr<TKOBUTextBlocks> aItem)
-{
-    aItem->SetMasterModel(fOwner);
-    return THvkJSONList<TKOBUTextBlocks>::AddItem(std::move(aItem));
-}
-
 TKOBUTextBlocks::TKOBUTextBlocks(TKOBUModelBase *aMasterModel)
     : TKOBUModelBase(aMasterModel)
     , fBlockList(std::make_unique<TKOBUTextBlockList>(this))

@@ -56,22 +56,27 @@ public:
     QString Text;
 };
 
-class TKOBUTextBlockGroupList;
+class TKOBUTextBlocks;
 
-// The blocks of a group; an added block gets the group as master.
-class TKOBUTextBlockList : public THvkJSONList<TKOBUTextBlock>
+// An owning list of models; an added model gets the list's owner as master.
+template<class T> class TKOBUMasteredModelList : public THvkJSONList<T>
 {
-    Q_OBJECT
-
 public:
-    explicit TKOBUTextBlockList(TKOBUModelBase *aOwner)
+    explicit TKOBUMasteredModelList(TKOBUModelBase *aOwner)
         : fOwner(aOwner)
     {}
-    int AddItem(std::unique_ptr<TKOBUTextBlock> aItem) override;
+    int AddItem(std::unique_ptr<T> aItem) override
+    {
+        aItem->SetMasterModel(fOwner);
+        return THvkJSONList<T>::AddItem(std::move(aItem));
+    }
 
 private:
     TKOBUModelBase *fOwner;
 };
+
+using TKOBUTextBlockList = TKOBUMasteredModelList<TKOBUTextBlock>;
+using TKOBUTextBlockGroupList = TKOBUMasteredModelList<TKOBUTextBlocks>;
 
 // A group of text blocks and subgroups. It owns both; they name it as their master.
 class TKOBUTextBlocks : public TKOBUModelBase
@@ -118,21 +123,6 @@ private:
     std::unique_ptr<TKOBUTextBlockGroupList> fGroups;
     // Node-based: a returned list stays where it is while other paths are added.
     std::map<QString, QList<TKOBUModelBase *>> fByPath;
-};
-
-// The subgroups of a group; an added group gets the group as master.
-class TKOBUTextBlockGroupList : public THvkJSONList<TKOBUTextBlocks>
-{
-    Q_OBJECT
-
-public:
-    explicit TKOBUTextBlockGroupList(TKOBUModelBase *aOwner)
-        : fOwner(aOwner)
-    {}
-    int AddItem(std::unique_ptr<TKOBUTextBlocks> aItem) override;
-
-private:
-    TKOBUModelBase *fOwner;
 };
 
 // The text-block groups delivered with the tournament settings, by their Path. The
