@@ -25,8 +25,8 @@ public:
 enum class TTimeUnit {
     Year,
     HalfYear, // six months
-    Third, // four months
-    Quarter, // three months
+    Third,    // four months
+    Quarter,  // three months
     Month,
     Week,
     Day,

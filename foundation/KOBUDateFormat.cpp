@@ -7,18 +7,17 @@
 namespace {
 
 constexpr std::array<const char16_t *, 7> kShortDays = {u"So", u"Mo", u"Di", u"Mi",
-                                                         u"Do", u"Fr", u"Sa"};
+                                                        u"Do", u"Fr", u"Sa"};
 constexpr std::array<const char16_t *, 7> kLongDays = {
     u"Sonntag", u"Montag", u"Dienstag", u"Mittwoch", u"Donnerstag", u"Freitag", u"Samstag"};
-constexpr std::array<const char16_t *, 12> kShortMonths = {
-    u"Jan", u"Feb", u"M\u00e4r", u"Apr", u"Mai", u"Jun",
-    u"Jul", u"Aug", u"Sep",      u"Okt", u"Nov", u"Dez"};
+constexpr std::array<const char16_t *, 12> kShortMonths = {u"Jan", u"Feb", u"M\u00e4r", u"Apr",
+                                                           u"Mai", u"Jun", u"Jul",      u"Aug",
+                                                           u"Sep", u"Okt", u"Nov",      u"Dez"};
 constexpr std::array<const char16_t *, 12> kLongMonths = {
-    u"Januar", u"Februar",   u"M\u00e4rz", u"April",    u"Mai",      u"Juni",
-    u"Juli",   u"August",    u"September", u"Oktober",  u"November", u"Dezember"};
+    u"Januar", u"Februar", u"M\u00e4rz", u"April",   u"Mai",      u"Juni",
+    u"Juli",   u"August",  u"September", u"Oktober", u"November", u"Dezember"};
 
-template<std::size_t N>
-QString pick(const std::array<const char16_t *, N> &aTable, int aNumber)
+template<std::size_t N> QString pick(const std::array<const char16_t *, N> &aTable, int aNumber)
 {
     if (aNumber < 1 || aNumber > int(N))
         return {};
@@ -171,8 +170,7 @@ void format(QString &aOut, const QString &aFormat, const Fields &aF, int aLevel)
         }
         case u'T': {
             const int count = runLength(aFormat, i);
-            format(aOut,
-                   QString::fromUtf16(count == 1 ? KOBUShortTimeFormat : KOBULongTimeFormat),
+            format(aOut, QString::fromUtf16(count == 1 ? KOBUShortTimeFormat : KOBULongTimeFormat),
                    aF, aLevel + 1);
             i += count;
             break;
@@ -251,9 +249,9 @@ QString FormatDateTime(const QString &aFormat, TDateTime aValue)
     const QTime time = DateTimeToQTime(aValue);
     if (!date.isValid() || !time.isValid())
         throw EKOBUError(QStringLiteral("Ung\u00fcltiger Datumswert: %1").arg(aValue, 0, 'g', 17));
-    const Fields f{date.year(),   date.month(),  date.day(),    date.dayOfWeek() % 7 + 1,
-                   time.hour(),   time.minute(), time.second(), time.msec(),
-                   time.msecsSinceStartOfDay() != 0};
+    const Fields f{
+        date.year(),   date.month(),  date.day(),  date.dayOfWeek() % 7 + 1,        time.hour(),
+        time.minute(), time.second(), time.msec(), time.msecsSinceStartOfDay() != 0};
     QString out;
     format(out, aFormat.isEmpty() ? QStringLiteral("c") : aFormat, f, 0);
     return out;

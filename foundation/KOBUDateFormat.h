@@ -8,9 +8,9 @@
 // forms change between versions). Weekdays count 1 = Sunday .. 7 = Saturday, months
 // 1..12; other numbers give the empty text.
 QString GermanShortDayName(int aWeekday); // "So", "Mo", ... "Sa"
-QString GermanLongDayName(int aWeekday); // "Sonntag", ... "Samstag"
+QString GermanLongDayName(int aWeekday);  // "Sonntag", ... "Samstag"
 QString GermanShortMonthName(int aMonth); // "Jan", "Feb", "Mär", ... "Dez"
-QString GermanLongMonthName(int aMonth); // "Januar", ... "Dezember"
+QString GermanLongMonthName(int aMonth);  // "Januar", ... "Dezember"
 
 // The German date and time forms the formatter uses for its compound specifiers.
 inline constexpr char16_t KOBUShortDateFormat[] = u"dd.mm.yyyy";

@@ -15,7 +15,7 @@ constexpr qint64 kMaxDay = 2958465; // 31 December 9999
 
 struct Parts
 {
-    qint64 day = 0; // whole day, rounded towards zero
+    qint64 day = 0;  // whole day, rounded towards zero
     qint64 msec = 0; // time of day, 0 .. kMSecsPerDay - 1
 };
 

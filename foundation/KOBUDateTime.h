@@ -31,7 +31,7 @@ QTime DateTimeToQTime(TDateTime aValue);
 // years 1..9999, gives 0 (no date); an invalid time counts as midnight.
 TDateTime QDateToDateTime(const QDate &aDate, const QTime &aTime = QTime(0, 0));
 
-// Delphi-style building blocks; the Try forms answer false for parts out of range.
+// Building blocks; the Try forms answer false for parts out of range.
 bool TryEncodeDate(int aYear, int aMonth, int aDay, TDateTime &aResult);
 bool TryEncodeTime(int aHour, int aMinute, int aSecond, int aMSec, TDateTime &aResult);
 // A whole day plus a time of day (a fraction 0 <= t < 1), honouring the convention

@@ -102,15 +102,14 @@ private slots:
         QTest::newRow("sort key") << "yyyymmdd ddd." << tue << "20240514 Di.";
         QTest::newRow("iso with minutes") << "yyyy-mm-dd hh:nn" << tue << "2024-05-14 09:05";
         QTest::newRow("compact") << "yyyymmddhhnnss" << tue << "20240514090507";
-        QTest::newRow("long month") << "dd. mmmm." << QDateToDateTime(QDate(2024, 5, 1))
-                                    << QString::fromUtf8("01. Mai.");
+        QTest::newRow("long month")
+            << "dd. mmmm." << QDateToDateTime(QDate(2024, 5, 1)) << QString::fromUtf8("01. Mai.");
         QTest::newRow("short month umlaut")
             << "d. mmm yy" << QDateToDateTime(QDate(2009, 3, 1)) << QString::fromUtf8("1. Mär 09");
         QTest::newRow("m after h is the minute") << "h:mm" << tue << "9:05";
         QTest::newRow("m after d is the month") << "d.m." << tue << "14.5.";
         QTest::newRow("upper case") << "DD.MM.YYYY HH:NN:SS" << tue << "14.05.2024 09:05:07";
-        QTest::newRow("long weekday and date")
-            << "dddddd" << tue << "Dienstag, 14. Mai 2024";
+        QTest::newRow("long weekday and date") << "dddddd" << tue << "Dienstag, 14. Mai 2024";
         QTest::newRow("short date form") << "ddddd" << tue << "14.05.2024";
         QTest::newRow("c with time") << "c" << tue << "14.05.2024 09:05:07";
         QTest::newRow("c without time") << "c" << day << "14.05.2024";
