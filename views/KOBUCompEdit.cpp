@@ -2,6 +2,7 @@
 
 #include "HvkBasicStringProcs.h"
 #include "KOBUHtmlText.h"
+#include "KOBUModelText.h"
 #include "KOBUModuleBase.h"
 #include "KOBURemarkEdit.h"
 #include "KOBUText.h"
@@ -555,7 +556,8 @@ QString TKOBUTextEdit::NormalizeHTML(const QString &s) const
         return {};
     fHiddenEditor->clear();
     fHiddenEditor->setHtml(s);
-    return DocumentToCompactHTML(*fHiddenEditor);
+    return TKOBUModelText::StripFontElements(
+        TKOBUModelText::StripHTMLHeader(DocumentToCompactHTML(*fHiddenEditor)));
 }
 
 void TKOBUTextEdit::keyPressEvent(QKeyEvent *event)
@@ -584,6 +586,7 @@ void TKOBUTextEdit::OpenEditor()
     if (blocks) {
         dlg.PopupMenuTB->clear();
         dlg.TextBausteine = *blocks;
+        FillTextBlockMenu(dlg, TextBaustein());
     }
 
     if (dlg.exec() != QDialog::Accepted)
@@ -604,6 +607,41 @@ void TKOBUTextEdit::OpenEditor()
         }
     }
     const QString html = dlg.Editor->ContentAsHTML();
-    SetMyText(HTMLToPlainText(html).isEmpty() ? QString() : html);
+    SetMyText(HTMLToPlainText(html).isEmpty()
+                  ? QString()
+                  : TKOBUModelText::StripFontElements(TKOBUModelText::StripHTMLHeader(html)));
     NotifyFrameUpdate(this);
+}
+
+void TKOBUTextEdit::FillTextBlockMenu(TKobuRemarkEditDlg &aDlg, const QString &aPath)
+{
+    // Menu entries point at their block by tag: the block's index in TextBausteine.
+    const auto addEntry = [&aDlg](QMenu *aMenu, const QString &aName, const QString &aCaption,
+                                  int aTag) {
+        QAction *action = aMenu->addAction(aCaption);
+        action->setObjectName(aName);
+        action->setData(aTag);
+        QObject::connect(action, &QAction::triggered, &aDlg,
+                         [&aDlg, action] { aDlg.TextBausteinClick(action); });
+    };
+    const int offered = int(aDlg.TextBausteine.size());
+    for (int i = 0; i < offered; ++i) {
+        TKOBUModelBase *element = aDlg.TextBausteine[i];
+        if (auto *block = qobject_cast<TKOBUTextBlock *>(element)) {
+            addEntry(aDlg.PopupMenuTB, QStringLiteral("mi%1").arg(i), block->Name, i);
+        } else if (auto *group = qobject_cast<TKOBUTextBlocks *>(element)) {
+            QMenu *sub = aDlg.PopupMenuTB->addMenu(group->Name);
+            sub->setObjectName(QStringLiteral("mig%1").arg(i));
+            sub->menuAction()->setData(i);
+            const QList<TKOBUModelBase *> members = group->ByPath(aPath);
+            for (int j = 0; j < members.size(); ++j) {
+                auto *member = qobject_cast<TKOBUTextBlock *>(members[j]);
+                if (!member)
+                    continue;
+                aDlg.TextBausteine.append(member);
+                addEntry(sub, sub->objectName() + QStringLiteral("j%1").arg(j), member->Name,
+                         int(aDlg.TextBausteine.size()) - 1);
+            }
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 
 class QTextDocument;
+class TKobuRemarkEditDlg;
 
 // Calls the UpdateMethod of the frame that holds aControl, if it has one: what every
 // control does after the user finished a change.
@@ -280,6 +281,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Builds the dialog's text-block menu: "mi"+i for a block, "mig"+i for a group with
+    // its blocks of aPath as "mig"+i+"j"+j (appended to the dialog's list).
+    static void FillTextBlockMenu(TKobuRemarkEditDlg &aDlg, const QString &aPath);
+
     QString fMyText;
     QString fCaption;
     QString fTextBaustein;

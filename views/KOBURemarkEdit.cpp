@@ -46,6 +46,6 @@ void TKobuRemarkEditDlg::TextBausteinClick(QObject *aSender)
     TKOBUModelBase *block = TextBausteine.value(action->data().toInt());
     if (!block)
         return;
-    // A text block carries its text under "Text" as compact HTML.
+    // A text block carries its text as HTML.
     Editor->textCursor().insertHtml(block->property("Text").toString());
 }

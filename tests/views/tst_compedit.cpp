@@ -1,6 +1,7 @@
 #include "KOBUCompEdit.h"
 #include "KOBUError.h"
 #include "KOBUHtmlText.h"
+#include "KOBUModelText.h"
 #include "KOBUModuleBase.h"
 #include "KOBURemarkEdit.h"
 #include "KOBUUIHandlerFMX.h"
@@ -9,7 +10,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -47,6 +50,33 @@ public:
     QString Auswahl = QStringLiteral("Rot;Gruen;Blau");
     QString AddPricesE;
     QString VeranstalterText;
+};
+
+// A model offering a block and a group of text blocks for "Veranstalter".
+class TBlockModel : public TEditModel, public IKOBUTextBlockModel
+{
+    Q_OBJECT
+    Q_INTERFACES(IKOBUTextBlockModel)
+
+public:
+    TBlockModel()
+    {
+        single.Name = QStringLiteral("Gruss");
+        single.Text = QStringLiteral("<p>Hallo</p>");
+        group.SetAsJSONText(QStringLiteral(
+            "{\"MTyp\":\"TEXTE\",\"name\":\"Gruppe\",\"path\":\"\",\"tbg\":[],\"tbs\":["
+            "{\"MTyp\":\"TEXT\",\"name\":\"A\",\"path\":\"Veranstalter\",\"text\":\"a\"},"
+            "{\"MTyp\":\"TEXT\",\"name\":\"B\",\"path\":\"Anderes\",\"text\":\"b\"},"
+            "{\"MTyp\":\"TEXT\",\"name\":\"C\",\"path\":\"Veranstalter\",\"text\":\"c\"}]}"));
+    }
+    std::optional<QList<TKOBUModelBase *>> GetBuildingBlocks(const QString &aPropertyName) override
+    {
+        asked = aPropertyName;
+        return QList<TKOBUModelBase *>{&single, &group, this};
+    }
+    TKOBUTextBlock single;
+    TKOBUTextBlocks group;
+    QString asked;
 };
 
 // A frame with one module holding the test model under "" and a key without a model.
@@ -377,6 +407,47 @@ private slots:
         onNextDialog([](TKobuRemarkEditDlg *d) { d->Editor->setPlainText(QStringLiteral("weg")); }, false);
         t->click();
         QCOMPARE(t->MyText(), QStringLiteral("<p>bleibt</p>"));
+    }
+
+    void textBlockMenu()
+    {
+        TKOBUModuleBase module;
+        TBlockModel model;
+        module.Models().AddOrSetValue(QString(), &model);
+        TKOBUFMXFrame frame;
+        frame.SetModule(&module);
+        auto *t = new TKOBUTextEdit(frame.PanelData);
+        t->PropertyName = QStringLiteral("VeranstalterText");
+        frame.AddBoundControl(t);
+        frame.Model2Frame();
+
+        QStringList entries;
+        onNextDialog([&](TKobuRemarkEditDlg *d) {
+            QVERIFY(d->ButtonTextBausteine->isVisibleTo(d));
+            for (QAction *a : d->PopupMenuTB->actions()) {
+                entries << (a->menu() ? a->menu()->objectName() : a->objectName()) + '=' + a->text();
+                if (a->menu())
+                    for (QAction *c : a->menu()->actions())
+                        entries << c->objectName() + '=' + c->text() + '@' + c->data().toString();
+            }
+            // A group's block is appended to the list and inserted through its tag.
+            QCOMPARE(d->TextBausteine.size(), 5);
+            d->Editor->clear();
+            d->TextBausteinClick(d->PopupMenuTB->actions()[1]->menu()->actions()[1]);
+        });
+        t->click();
+        QCOMPARE(model.asked, QStringLiteral("Veranstalter"));
+        QCOMPARE(entries, (QStringList{"mi0=Gruss", "mig1=Gruppe", "mig1j0=A@3", "mig1j1=C@4"}));
+        QCOMPARE(t->MyText(), QStringLiteral("<p>c</p>"));
+
+        // A model without blocks hides the button.
+        Fixture f;
+        auto *plain = f.bind<TKOBUTextEdit>("VeranstalterText");
+        f.frame.Model2Frame();
+        bool hidden = false;
+        onNextDialog([&](TKobuRemarkEditDlg *d) { hidden = !d->ButtonTextBausteine->isVisibleTo(d); });
+        plain->click();
+        QVERIFY(hidden);
     }
 
     void keysOnTheTextEdit()
