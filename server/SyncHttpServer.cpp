@@ -1,0 +1,92 @@
+#include "SyncHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QLoggingCategory>
+#include <QTcpSocket>
+
+Q_LOGGING_CATEGORY(lcSyncServer, "kobu.server", QtInfoMsg)
+
+namespace {
+
+// Room for the request line and headers beyond the body limit.
+constexpr qsizetype kHeaderAllowance = 64 * 1024;
+
+QHttpServerResponse binaryResponse(const QByteArray &aBody, int aStatus)
+{
+    return QHttpServerResponse(QByteArrayLiteral("application/octet-stream"), aBody,
+                               QHttpServerResponder::StatusCode(aStatus));
+}
+
+} // namespace
+
+void TLowDelayTcpServer::incomingConnection(qintptr aHandle)
+{
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(aHandle)) {
+        delete socket;
+        return;
+    }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Connected before QHttpServer's own handler, so it sees each arrival first.
+    auto unanswered = std::make_shared<qsizetype>(0);
+    const qsizetype limit = fMaxUnansweredBytes;
+    connect(socket, &QTcpSocket::readyRead, socket, [socket, unanswered, limit] {
+        *unanswered += socket->bytesAvailable();
+        if (*unanswered > limit) {
+            qCInfo(lcSyncServer).noquote() << "connection dropped: request too large";
+            socket->abort();
+        }
+    });
+    connect(socket, &QTcpSocket::bytesWritten, socket, [unanswered] { *unanswered = 0; });
+    addPendingConnection(socket);
+}
+
+TKOBUSyncHttpServer::TKOBUSyncHttpServer(TSyncServerConfig aConfig, QObject *aParent)
+    : QObject(aParent)
+    , fService(std::make_unique<TKOBUSyncServerService>(std::move(aConfig)))
+{
+    TKOBUSyncServerService *service = fService.get();
+    fHttp.route(QStringLiteral("/bin"), QHttpServerRequest::Method::Post,
+                [service](const QHttpServerRequest &aRequest) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    const TSyncBinOutcome out = service->HandleBin(aRequest.body());
+                    qCInfo(lcSyncServer).noquote()
+                        << QStringLiteral("%1 %2 %3 ms %4")
+                               .arg(out.Operation.isEmpty() ? QStringLiteral("-") : out.Operation,
+                                    out.Func.isEmpty() ? QStringLiteral("-") : out.Func)
+                               .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 2)
+                               .arg(out.Outcome);
+                    return binaryResponse(out.Body, out.Status);
+                });
+    if (service->Config().TestFunctions) {
+        // The benchmark's baseline: a bare POST answered with its own body.
+        fHttp.route(QStringLiteral("/echo"), QHttpServerRequest::Method::Post,
+                    [](const QHttpServerRequest &aRequest) {
+                        return binaryResponse(aRequest.body(), 200);
+                    });
+    }
+}
+
+TKOBUSyncHttpServer::~TKOBUSyncHttpServer() = default;
+
+bool TKOBUSyncHttpServer::Listen(const QHostAddress &aAddress, quint16 aPort, QString *aError)
+{
+    auto *tcp = new TLowDelayTcpServer(fService->Config().MaxRequestBytes + kHeaderAllowance, this);
+    if (!tcp->listen(aAddress, aPort)) {
+        if (aError)
+            *aError = tcp->errorString();
+        delete tcp;
+        return false;
+    }
+    fHttp.bind(tcp);
+    fTcp = tcp;
+    return true;
+}
+
+quint16 TKOBUSyncHttpServer::Port() const
+{
+    return fTcp ? fTcp->serverPort() : 0;
+}

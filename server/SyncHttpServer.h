@@ -1,0 +1,54 @@
+#pragma once
+
+#include "SyncServerService.h"
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+
+#include <memory>
+
+// Accepts connections with TCP_NODELAY set (QHttpServer does not set it, and
+// without it every answer waits for the peer's delayed ACK) and drops a
+// connection that sends far more than one request may hold before it was
+// answered, so a huge body is not buffered whole.
+class TLowDelayTcpServer : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    TLowDelayTcpServer(qsizetype aMaxUnansweredBytes, QObject *aParent = nullptr)
+        : QTcpServer(aParent)
+        , fMaxUnansweredBytes(aMaxUnansweredBytes)
+    {}
+
+protected:
+    void incomingConnection(qintptr aHandle) override;
+
+private:
+    qsizetype fMaxUnansweredBytes;
+};
+
+// The sync server on HTTP: POST /bin carries the service. Logs one line per
+// request (operation, function, duration, outcome), never arguments.
+class TKOBUSyncHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TKOBUSyncHttpServer(TSyncServerConfig aConfig, QObject *aParent = nullptr);
+    ~TKOBUSyncHttpServer() override;
+
+    // Port 0 picks a free port. Returns false with aError set on failure.
+    bool Listen(const QHostAddress &aAddress, quint16 aPort, QString *aError);
+    quint16 Port() const;
+
+    TKOBUSyncServerService *Service() const { return fService.get(); }
+
+private:
+    std::unique_ptr<TKOBUSyncServerService> fService;
+    QHttpServer fHttp;
+    QPointer<TLowDelayTcpServer> fTcp;
+};

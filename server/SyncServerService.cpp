@@ -1,0 +1,154 @@
+#include "SyncServerService.h"
+
+#include "KOBUClock.h"
+#include "KOBUError.h"
+
+using SyncServerLibrary::TSyncOperation;
+using SyncServerLibrary::TSyncRequest;
+using SyncServerLibrary::TSyncResponse;
+
+const QString TKOBUSyncServerService::kErrorClass = QStringLiteral("ESyncServerError");
+
+namespace {
+
+// The function name as it may appear in the log: printable ASCII, bounded.
+QString loggableName(const QString &aName)
+{
+    QString out;
+    for (const QChar c : aName.left(64))
+        out.append(c.unicode() >= 0x20 && c.unicode() < 0x7F ? c : QLatin1Char('?'));
+    return out;
+}
+
+} // namespace
+
+TKOBUSyncServerService::TKOBUSyncServerService(TSyncServerConfig aConfig)
+    : fConfig(std::move(aConfig))
+{
+    fEnvelope.Name = QStringLiteral("ROAESEncryptionEnvelope1");
+    fEnvelope.Password = fConfig.EnvelopePassword;
+    fMessage.Name = QStringLiteral("ROMessage");
+    fMessage.MaxBodyBytes = fConfig.MaxRequestBytes;
+    fMessage.AddEnvelope(&fEnvelope);
+    if (fConfig.TestFunctions) {
+        RegisterFunction(QStringLiteral("ECHO"), [](const TSyncFunctionCall &aCall) {
+            return TSyncFunctionResult{aCall.Args.value(0, QString()), aCall.TransportStream};
+        });
+    }
+}
+
+void TKOBUSyncServerService::RegisterFunction(const QString &aFunc, TSyncFunctionHandler aHandler)
+{
+    std::lock_guard lock(fMutex);
+    fFunctions.insert(aFunc, std::move(aHandler));
+}
+
+void TKOBUSyncServerService::AddException(const ExceptionStructure &aException)
+{
+    std::lock_guard lock(fMutex);
+    fExceptions.append(aException);
+}
+
+TROSyncDateTime TKOBUSyncServerService::ServerTime() const
+{
+    const QDateTime now = KOBUClock::Now();
+    return SyncServerLibrary::ToSyncDateTime(now.date().addDays(fConfig.ClockOffsetDays), now.time());
+}
+
+TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest)
+{
+    if (aRequest.size() > fConfig.MaxRequestBytes) {
+        TSyncBinOutcome out = exceptionReply(QUuid(), 413, QStringLiteral("Request too large"));
+        out.Outcome = QStringLiteral("rejected");
+        return out;
+    }
+    TSyncRequest request;
+    try {
+        const ROWire::TROBinMessage::TUnwrapped unwrapped = fMessage.UnwrapIncoming(aRequest);
+        if (!unwrapped.Enveloped)
+            throw EWireError(QStringLiteral("The request is not enveloped"));
+        if (!ROWire::HasMessageSignature(unwrapped.Message))
+            throw EWireError(
+                QStringLiteral("The request could not be decrypted (wrong envelope password?)"));
+        const ROWire::TROParsedMessage parsed = ROWire::ParseMessage(unwrapped.Message,
+                                                                     fConfig.MaxRequestBytes);
+        request = SyncServerLibrary::ReadRequest(parsed);
+    } catch (const EWireError &e) {
+        TSyncBinOutcome out = exceptionReply(QUuid(), 500, e.Message());
+        out.Outcome = QStringLiteral("rejected");
+        return out;
+    }
+
+    const QString operation = SyncServerLibrary::OperationName(request.Operation);
+    const QString func = request.Operation == TSyncOperation::ProcessRequest
+                             ? loggableName(request.Func)
+                             : QString();
+    TSyncBinOutcome out;
+    try {
+        out = reply(request.ClientId, dispatch(request));
+    } catch (const EKOBUError &e) {
+        out = exceptionReply(request.ClientId, 500, e.Message());
+    } catch (const EWireError &e) {
+        out = exceptionReply(request.ClientId, 500, e.Message());
+    } catch (const std::exception &) {
+        out = exceptionReply(request.ClientId, 500, QStringLiteral("Internal server error"));
+    }
+    out.Operation = operation;
+    out.Func = func;
+    return out;
+}
+
+TSyncResponse TKOBUSyncServerService::dispatch(const TSyncRequest &aRequest)
+{
+    TSyncResponse resp;
+    resp.Operation = aRequest.Operation;
+    switch (aRequest.Operation) {
+    case TSyncOperation::GetServerTime:
+        resp.ServerTime = ServerTime();
+        break;
+    case TSyncOperation::ProcessRequest: {
+        TSyncFunctionHandler handler;
+        {
+            std::lock_guard lock(fMutex);
+            handler = fFunctions.value(aRequest.Func);
+        }
+        if (!handler)
+            throw EKOBUError(QStringLiteral("Unknown function: %1").arg(aRequest.Func));
+        TSyncFunctionResult result = handler(TSyncFunctionCall{aRequest.ClientId, aRequest.Func,
+                                                               aRequest.ClientIdent, aRequest.Args,
+                                                               aRequest.TransportStream});
+        resp.Result = std::move(result.Result);
+        resp.TransportStream = std::move(result.TransportStream);
+        break;
+    }
+    case TSyncOperation::GetExceptions: {
+        std::lock_guard lock(fMutex);
+        for (qsizetype i = qMax(0, aRequest.StartFrom); i < fExceptions.size(); ++i) {
+            if (fExceptions[i].Date >= aRequest.Date)
+                resp.Exceptions.append(fExceptions[i]);
+        }
+        break;
+    }
+    }
+    return resp;
+}
+
+TSyncBinOutcome TKOBUSyncServerService::reply(const QUuid &aClientId, const TSyncResponse &aResponse)
+{
+    TSyncBinOutcome out;
+    out.Status = 200;
+    out.Body = fMessage.WrapOutgoing(SyncServerLibrary::WriteResponse(aClientId, aResponse, true));
+    out.Outcome = QStringLiteral("ok");
+    return out;
+}
+
+TSyncBinOutcome TKOBUSyncServerService::exceptionReply(const QUuid &aClientId, int aStatus,
+                                                       const QString &aText)
+{
+    TSyncBinOutcome out;
+    out.Status = aStatus;
+    out.Body = fMessage.WrapOutgoing(
+        ROWire::ComposeExceptionMessage(aClientId, kErrorClass, aText, true));
+    out.Outcome = QStringLiteral("exception ") + kErrorClass;
+    return out;
+}

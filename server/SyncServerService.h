@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ROEnvelope.h"
+#include "SyncServerLibrary_Intf.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+
+#include <functional>
+#include <mutex>
+
+// One ProcessRequest as a sync function sees it.
+struct TSyncFunctionCall
+{
+    QUuid ClientId;
+    QString Func;
+    QString ClientIdent;
+    ArrayOfVariant Args;
+    QByteArray TransportStream;
+};
+
+struct TSyncFunctionResult
+{
+    QVariant Result;
+    QByteArray TransportStream;
+};
+
+// A sync function. Errors are thrown (EKOBUError or any std::exception) and reach
+// the client as an exception message.
+using TSyncFunctionHandler = std::function<TSyncFunctionResult(const TSyncFunctionCall &)>;
+
+struct TSyncServerConfig
+{
+    QString EnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword;
+    // Added to the server's date (for tests of the client's date check).
+    int ClockOffsetDays = 0;
+    // Largest enveloped request accepted (and largest inflated body).
+    qsizetype MaxRequestBytes = 32 * 1024 * 1024;
+    // Registers the "ECHO" function (result = first argument, transport stream
+    // returned as received). For tests and benchmarks only.
+    bool TestFunctions = false;
+};
+
+// What one POST to /bin produced, for the answer and the log line.
+struct TSyncBinOutcome
+{
+    int Status = 200;
+    QByteArray Body;
+    QString Operation; // empty when the request could not be read
+    QString Func;
+    QString Outcome; // "ok", "exception <class>" or "rejected"
+};
+
+// The service behind /bin: opens the envelope, reads the message, runs the
+// operation and writes the enveloped answer. Failures become exception messages
+// with status 500 (413 for a request over the size limit). Thread-safe.
+class TKOBUSyncServerService
+{
+public:
+    static const QString kErrorClass;
+
+    explicit TKOBUSyncServerService(TSyncServerConfig aConfig = {});
+
+    const TSyncServerConfig &Config() const { return fConfig; }
+
+    // Adds or replaces the handler of a sync function (names are matched exactly).
+    void RegisterFunction(const QString &aFunc, TSyncFunctionHandler aHandler);
+    // Stores a crash report for GetExceptions.
+    void AddException(const ExceptionStructure &aException);
+
+    TROSyncDateTime ServerTime() const;
+
+    TSyncBinOutcome HandleBin(const QByteArray &aRequest);
+
+private:
+    TSyncBinOutcome reply(const QUuid &aClientId, const SyncServerLibrary::TSyncResponse &aResponse);
+    TSyncBinOutcome exceptionReply(const QUuid &aClientId, int aStatus, const QString &aText);
+    SyncServerLibrary::TSyncResponse dispatch(const SyncServerLibrary::TSyncRequest &aRequest);
+
+    TSyncServerConfig fConfig;
+    ROWire::TROAESEncryptionEnvelope fEnvelope;
+    ROWire::TROBinMessage fMessage;
+    mutable std::mutex fMutex;
+    QHash<QString, TSyncFunctionHandler> fFunctions;
+    ArrayOfException fExceptions;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "HvSyncClientConnectorAbstract.h"
+#include "Hvk6SyncServerConnection.h"
+
+#include <memory>
+#include <mutex>
+
+// The connector over the binary message, the AES envelope and the HTTP channel.
+// Every call is a separate HTTP exchange; no state is kept between calls except
+// the client id and the transport stream. Calls block (up to the timeout of the
+// settings) and may come from any thread: a mutex makes a second thread wait
+// until the first one's call is done. Errors leave as EKOBUError.
+class THvkSyncClientConnectorRO : public THvSyncClientConnectorBase
+{
+public:
+    explicit THvkSyncClientConnectorRO(
+        TSyncTransportSettings aSettings = TSyncTransportSettings::FromProcess());
+    ~THvkSyncClientConnectorRO() override;
+
+    THvROSyncServerConnection *ROConnector() const { return FROConnector.get(); }
+    // Reused for every call: its content is sent with each request, and the
+    // server's binary answer replaces it.
+    QByteArray &TransportStream() { return FTransportStream; }
+
+    QByteArray &GetRequestStream() override { return FTransportStream; }
+    QByteArray &GetResultStream() override { return FTransportStream; }
+    // The default host comes from the settings.
+    QString GetStdAddr() override;
+    int GetStdPort() override { return 9000; }
+    // Initialises the transport for aHost:aPort and asks the server for its time.
+    int Connect(const QString &aHost, int aPort) override;
+    bool AssureConnection() override { return true; }
+    int DisConnect() override { return 0; }
+    bool IsConnected() override { return true; }
+    // ProcessRequest with aFunc, an empty client identification and Args.
+    QVariant Request(const QString &aFunc, const QVariantList &Args) override;
+
+private:
+    std::unique_ptr<THvROSyncServerConnection> FROConnector;
+    QByteArray FTransportStream;
+    std::mutex fCallMutex;
+};

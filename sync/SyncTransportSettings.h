@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// Settings of the connection to the sync server that are not part of the
+// service itself. Each can be given on the command line (slash form, name without
+// regard to case: /aespassword=..., /defaulthost=..., /synctimeout=<ms>) or in the
+// environment (KOBU_AES_PASSWORD, KOBU_SYNC_DEFAULT_HOST, KOBU_SYNC_TIMEOUT_MS);
+// the command line wins.
+struct TSyncTransportSettings
+{
+    static constexpr int kDefaultTimeoutMs = 30000;
+
+    // Password of the AES message envelope.
+    QString EnvelopePassword;
+    // Host used when the command line names none.
+    QString DefaultHost;
+    // Upper bound of one HTTP exchange (connect, send, receive).
+    int TimeoutMs = kDefaultTimeoutMs;
+
+    // The built-in defaults only.
+    static TSyncTransportSettings Defaults();
+    // Defaults, overridden by aEnvironment, overridden by aArguments (the first
+    // argument is the program's path and is skipped).
+    static TSyncTransportSettings FromSources(const QStringList &aArguments,
+                                              const QProcessEnvironment &aEnvironment);
+    // From this process's command line and environment.
+    static TSyncTransportSettings FromProcess();
+};

@@ -1,0 +1,212 @@
+#include "ROBinMessage.h"
+
+#include "ROBinStream.h"
+#include "ROEnvelope.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <limits>
+
+namespace ROWire {
+namespace {
+
+constexpr char kSignature[] = "RO107";
+
+// A GUID in Windows memory layout: Data1, Data2, Data3 little-endian, Data4 as is.
+void writeGuid(char *aOut, const QUuid &aId)
+{
+    qToLittleEndian(aId.data1, aOut);
+    qToLittleEndian(aId.data2, aOut + 4);
+    qToLittleEndian(aId.data3, aOut + 6);
+    std::memcpy(aOut + 8, aId.data4, 8);
+}
+
+QUuid readGuid(const char *aIn)
+{
+    QUuid id;
+    id.data1 = qFromLittleEndian<quint32>(aIn);
+    id.data2 = qFromLittleEndian<quint16>(aIn + 4);
+    id.data3 = qFromLittleEndian<quint16>(aIn + 6);
+    std::memcpy(id.data4, aIn + 8, 8);
+    return id;
+}
+
+bool isKnownKind(quint8 aKind)
+{
+    switch (TROMessageKind(aKind)) {
+    case TROMessageKind::Message:
+    case TROMessageKind::Exception:
+    case TROMessageKind::Event:
+    case TROMessageKind::Poll:
+    case TROMessageKind::PollResponse:
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray ComposeMessage(TROMessageKind aKind, const QUuid &aClientId, const QByteArray &aBody,
+                          bool aAllowCompression)
+{
+    const bool compress = aAllowCompression && aBody.size() >= kCompressionThreshold;
+    QByteArray out(kHeaderSize, '\0');
+    std::memcpy(out.data(), kSignature, 5);
+    out[5] = compress ? 0x01 : 0x00;
+    out[6] = char(aKind);
+    writeGuid(out.data() + 12, aClientId);
+    out.append(compress ? Deflate(aBody) : aBody);
+    return out;
+}
+
+bool HasMessageSignature(QByteArrayView aData)
+{
+    return aData.size() >= 5 && std::memcmp(aData.data(), kSignature, 5) == 0;
+}
+
+TROParsedMessage ParseMessage(QByteArrayView aData, qsizetype aMaxBodyBytes)
+{
+    if (aData.size() < kHeaderSize)
+        throw EWireError(QStringLiteral("Message too short for its header (%1 bytes)").arg(aData.size()));
+    if (!HasMessageSignature(aData))
+        throw EWireError(QStringLiteral("Invalid message signature"));
+    const auto flags = quint8(aData[5]);
+    const auto kind = quint8(aData[6]);
+    if (flags > 0x01)
+        throw EWireError(QStringLiteral("Unsupported message flags 0x%1").arg(flags, 2, 16, QLatin1Char('0')));
+    if (!isKnownKind(kind))
+        throw EWireError(QStringLiteral("Unknown message type 0x%1").arg(kind, 2, 16, QLatin1Char('0')));
+
+    TROParsedMessage msg;
+    msg.Kind = TROMessageKind(kind);
+    msg.WasCompressed = flags == 0x01;
+    msg.ClientId = readGuid(aData.data() + 12);
+    const QByteArrayView body = aData.sliced(kHeaderSize);
+    if (msg.WasCompressed) {
+        msg.Body = Inflate(body, aMaxBodyBytes);
+    } else {
+        if (body.size() > aMaxBodyBytes)
+            throw EWireError(QStringLiteral("Message body too large"));
+        msg.Body = body.toByteArray();
+    }
+    return msg;
+}
+
+QByteArray ComposeExceptionMessage(const QUuid &aClientId, const QString &aClassName,
+                                   const QString &aMessage, bool aAllowCompression)
+{
+    TROBinWriter w;
+    w.WriteUtf8String(aClassName);
+    w.WriteUtf8String(aMessage);
+    return ComposeMessage(TROMessageKind::Exception, aClientId, w.Data(), aAllowCompression);
+}
+
+void ThrowRemoteException(const TROParsedMessage &aMessage)
+{
+    TROBinReader r(aMessage.Body);
+    const QString className = r.ReadUtf8String();
+    const QString text = r.ReadUtf8String();
+    throw ERORemoteException(className, text);
+}
+
+QByteArray Deflate(QByteArrayView aData)
+{
+    if (aData.size() > qsizetype(std::numeric_limits<uLong>::max() / 2))
+        throw EWireError(QStringLiteral("Message too large to compress"));
+    uLongf size = compressBound(uLong(aData.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    const int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                             reinterpret_cast<const Bytef *>(aData.data()), uLong(aData.size()),
+                             Z_DEFAULT_COMPRESSION);
+    if (rc != Z_OK)
+        throw EWireError(QStringLiteral("Compression failed (zlib %1)").arg(rc));
+    out.resize(qsizetype(size));
+    return out;
+}
+
+QByteArray Inflate(QByteArrayView aData, qsizetype aMaxBytes)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw EWireError(QStringLiteral("Decompression could not start"));
+    QByteArray out;
+    constexpr qsizetype kChunk = 64 * 1024;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(aData.data()));
+    zs.avail_in = uInt(qMin<qsizetype>(aData.size(), std::numeric_limits<uInt>::max()));
+    int rc = Z_OK;
+    // Each round either consumes input or produces output, or zlib reports an
+    // error; the output bound ends the loop for a stream that never finishes.
+    while (rc != Z_STREAM_END) {
+        const qsizetype room = qMin(kChunk, aMaxBytes - out.size() + 1);
+        if (room <= 0)
+            break;
+        const qsizetype old = out.size();
+        out.resize(old + room);
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + old);
+        zs.avail_out = uInt(room);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.resize(old + room - qsizetype(zs.avail_out));
+        if (out.size() > aMaxBytes) {
+            inflateEnd(&zs);
+            throw EWireError(QStringLiteral("Compressed message body too large"));
+        }
+        // With room in the output, "no progress" can only mean the input ran out.
+        if (rc == Z_BUF_ERROR) {
+            inflateEnd(&zs);
+            throw EWireError(QStringLiteral("Compressed message body is truncated"));
+        }
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            inflateEnd(&zs);
+            throw EWireError(QStringLiteral("Compressed message body is corrupt (zlib %1)").arg(rc));
+        }
+    }
+    const bool trailing = zs.avail_in != 0 || qsizetype(zs.total_in) != aData.size();
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw EWireError(QStringLiteral("Compressed message body too large"));
+    if (trailing)
+        throw EWireError(QStringLiteral("Unexpected bytes after the compressed message body"));
+    return out;
+}
+
+void TROBinMessage::AddEnvelope(TROMessageEnvelope *aEnvelope)
+{
+    if (aEnvelope && !fEnvelopes.contains(aEnvelope))
+        fEnvelopes.append(aEnvelope);
+}
+
+QByteArray TROBinMessage::WrapOutgoing(const QByteArray &aMessage) const
+{
+    QByteArray data = aMessage;
+    for (const TROMessageEnvelope *env : fEnvelopes)
+        data = env->Wrap(data);
+    return data;
+}
+
+TROBinMessage::TUnwrapped TROBinMessage::UnwrapIncoming(const QByteArray &aData) const
+{
+    TUnwrapped result{aData, false};
+    // Each of our envelopes may be opened once; more layers than that are refused.
+    for (qsizetype round = 0; HasEnvelopeSignature(result.Message); ++round) {
+        if (round >= fEnvelopes.size())
+            throw EWireError(QStringLiteral("Message has more envelopes than expected"));
+        const TROEnvelopeFrame frame = ParseEnvelope(result.Message);
+        const TROMessageEnvelope *match = nullptr;
+        for (const TROMessageEnvelope *env : fEnvelopes) {
+            if (env->EnvelopeMarker.compare(frame.Marker, Qt::CaseInsensitive) == 0) {
+                match = env;
+                break;
+            }
+        }
+        if (!match)
+            throw EWireError(QStringLiteral("Unknown message envelope: %1").arg(frame.Marker));
+        result.Message = match->Unwrap(frame.Payload);
+        result.Enveloped = true;
+    }
+    return result;
+}
+
+} // namespace ROWire
