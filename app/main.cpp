@@ -1,5 +1,6 @@
 #include "KOBUDlgMain.h"
 #include "KOBUFrameRegistration.h"
+#include "KOBUSyncMessageRouting.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     RegisterFrames();
+    RouteSyncMessagesToDialogs();
     TKOBUMainDlg mainDlg;
     mainDlg.showMaximized();
     return app.exec();
