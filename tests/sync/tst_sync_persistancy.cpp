@@ -42,6 +42,14 @@ struct TFixture
     {
         server->Errors.insert(aFunc, QStringLiteral("Connection reset"));
     }
+    // aAnswer "!" stands for a transport error.
+    void respond(const QString &aFunc, const QString &aAnswer)
+    {
+        if (aAnswer == QLatin1String("!"))
+            fail(aFunc);
+        else
+            answer(aFunc, aAnswer);
+    }
 };
 
 } // namespace
@@ -88,10 +96,7 @@ private slots:
         QFETCH(QString, name);
         TSyncMessageRecorder messages;
         TFixture f;
-        if (answer == QLatin1String("!"))
-            f.fail(QStringLiteral("KOBUMODEL"));
-        else
-            f.answer(QStringLiteral("KOBUMODEL"), answer);
+        f.respond(QStringLiteral("KOBUMODEL"), answer);
         TPerson model;
         model.Name = QStringLiteral("alt");
         model.SetStatus(TKOBUModelStatus(status));
@@ -222,10 +227,7 @@ private slots:
         QFETCH(QString, message);
         TSyncMessageRecorder messages;
         TFixture f;
-        if (answer == QLatin1String("!"))
-            f.fail(QStringLiteral("KOBUAUTHENTICATE"));
-        else
-            f.answer(QStringLiteral("KOBUAUTHENTICATE"), answer);
+        f.respond(QStringLiteral("KOBUAUTHENTICATE"), answer);
         QString msg = QStringLiteral("before");
         QCOMPARE(f.handler.NeOnAuthenticate(QStringLiteral("4711"), QStringLiteral("geheim"), msg),
                  status);
@@ -305,10 +307,7 @@ private slots:
         QFETCH(QString, bank);
         TSyncMessageRecorder messages;
         TFixture f;
-        if (answer == QLatin1String("!"))
-            f.fail(QStringLiteral("KOBUSEPA"));
-        else
-            f.answer(QStringLiteral("KOBUSEPA"), answer);
+        f.respond(QStringLiteral("KOBUSEPA"), answer);
         QString outBic, outBank;
         QCOMPARE(
             f.handler.SepaFillFromIBAN(QStringLiteral("DE02120300000000202051"), outBic, outBank),
