@@ -1,4 +1,5 @@
 #include "KOBUDlgMain.h"
+#include "HvkJSONObjects.h"
 #include "KOBUFrameRegistration.h"
 #include "KOBUSyncMessageRouting.h"
 
@@ -7,6 +8,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    RegisterContactModels();
     RegisterFrames();
     RouteSyncMessagesToDialogs();
     TKOBUMainDlg mainDlg;
