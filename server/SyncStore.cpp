@@ -120,8 +120,13 @@ public:
     {
         if (!fQuery.prepare(aSql))
             fail(aSql);
-        for (const QVariant &v : aValues)
-            fQuery.addBindValue(v);
+        for (const QVariant &v : aValues) {
+            // A null text would be stored as NULL; the columns hold empty texts.
+            if (v.typeId() == QMetaType::QString && v.toString().isNull())
+                fQuery.addBindValue(QStringLiteral(""));
+            else
+                fQuery.addBindValue(v);
+        }
         if (!fQuery.exec())
             fail(aSql);
     }
@@ -318,8 +323,8 @@ bool TSyncStore::AddUser(const QString &aLogin, const QString &aDisplayName, con
     TStoreQuery(fDb,
                 QStringLiteral("INSERT INTO users (login, display_name, pwd_salt, pwd_hash, "
                                "pwd_iterations, is_admin) VALUES (?, ?, ?, ?, ?, ?)"),
-                {aLogin, aDisplayName, salt, pbkdf2(aPassword, salt, kPasswordIterations),
-                 kPasswordIterations, aIsAdmin ? 1 : 0});
+                {aLogin, aDisplayName, salt, pbkdf2(aPassword, salt, fIterations), fIterations,
+                 aIsAdmin ? 1 : 0});
     return true;
 }
 
@@ -330,7 +335,7 @@ bool TSyncStore::SetPassword(const QString &aLogin, const QString &aPassword, QS
     TStoreQuery q(fDb,
                   QStringLiteral("UPDATE users SET pwd_salt = ?, pwd_hash = ?, pwd_iterations = ? "
                                  "WHERE login = ?"),
-                  {salt, pbkdf2(aPassword, salt, kPasswordIterations), kPasswordIterations, aLogin});
+                  {salt, pbkdf2(aPassword, salt, fIterations), fIterations, aLogin});
     if (q.Affected() < 1) {
         if (aError)
             *aError = QStringLiteral("no user %1").arg(aLogin);
@@ -365,7 +370,7 @@ std::optional<TStoredUser> TSyncStore::CheckPassword(const QString &aLogin, cons
                   {aLogin});
     if (!q.Next()) {
         // The same work as for a known user, so the answer's timing tells nothing.
-        pbkdf2(aPassword, QByteArray(kSaltBytes, 'x'), kPasswordIterations);
+        pbkdf2(aPassword, QByteArray(kSaltBytes, 'x'), fIterations);
         return std::nullopt;
     }
     const QByteArray salt = q.Value(0).toByteArray();
@@ -652,6 +657,11 @@ QList<TStoredOfficial> TSyncStore::SearchOfficials(const QString &aLast, const Q
     std::lock_guard lock(fMutex);
     QString sql = QStringLiteral("SELECT id, json FROM officials WHERE 1 = 1");
     QVariantList values;
+    // A search for nothing (or only for characters that no name holds) finds nothing.
+    const bool nothing = aPhonetic ? SyncTextMatch::ColognePhonetic(aLast + aFirst).isEmpty()
+                                   : SyncTextMatch::Fold(aLast + aFirst).isEmpty();
+    if (nothing)
+        return {};
     if (aPhonetic) {
         const QString last = SyncTextMatch::ColognePhonetic(aLast);
         const QString first = SyncTextMatch::ColognePhonetic(aFirst);

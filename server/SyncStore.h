@@ -107,6 +107,9 @@ public:
     // Opens (or creates) the database file and brings its schema up to date.
     bool Open(const QString &aPath, QString *aError);
     bool IsOpen() const;
+    // The work factor of passwords hashed from now on (each hash keeps its own).
+    // Tests lower it; the default is for real use.
+    void SetPasswordIterations(int aIterations) { fIterations = qMax(1000, aIterations); }
     int SchemaVersion();
 
     // Users. Logins are matched without regard to case.
@@ -177,4 +180,5 @@ private:
     std::recursive_mutex fMutex;
     QString fConnection;
     QSqlDatabase fDb;
+    int fIterations = kPasswordIterations;
 };
