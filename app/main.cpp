@@ -1,4 +1,5 @@
 #include "KOBUDlgMain.h"
+#include "HvkJSONObjects.h"
 #include "KOBUFrameRegistration.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    RegisterContactModels();
     RegisterFrames();
     TKOBUMainDlg mainDlg;
     mainDlg.showMaximized();

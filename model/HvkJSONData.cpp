@@ -40,8 +40,51 @@ std::pair<K, K> derivedKinds(const QMetaProperty &p)
     return {K::jvNone, K::jvNone};
 }
 
-// The text of a JSON value: a string's content, else the literal text of the value.
-QString valueText(const QJsonValue &v)
+// The name of a JSON value's kind in the conversion error.
+QString kindName(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null:
+        return QStringLiteral("Null");
+    case QJsonValue::Bool:
+        return QStringLiteral("Boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("Number");
+    case QJsonValue::String:
+        return QStringLiteral("String");
+    case QJsonValue::Array:
+        return QStringLiteral("Array");
+    case QJsonValue::Object:
+        return QStringLiteral("Object");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("Undefined");
+}
+
+[[noreturn]] void kindError(const QJsonValue &aFound, const QString &aWanted)
+{
+    throw EKOBUError(QStringLiteral("Konvertierung von %1 in %2 wird nicht unterstützt")
+                         .arg(kindName(aFound), aWanted));
+}
+
+// The value under aKey of the object aValue, which must be of the kind aWanted.
+QJsonValue valueAt(const QJsonValue &aValue, const QString &aKey, QJsonValue::Type aWanted,
+                   const QString &aWantedName)
+{
+    if (!aValue.isObject())
+        kindError(aValue, QStringLiteral("Object"));
+    const QJsonValue found = aValue.toObject().value(aKey);
+    if (found.isUndefined())
+        throw EKOBUError(QStringLiteral("Wert '%1' nicht gefunden").arg(aKey));
+    if (found.type() != aWanted)
+        kindError(found, aWantedName);
+    return found;
+}
+
+} // namespace
+
+QString JSONValueText(const QJsonValue &v)
 {
     switch (v.type()) {
     case QJsonValue::String:
@@ -65,6 +108,25 @@ QString valueText(const QJsonValue &v)
     }
     return {};
 }
+
+QJsonArray JSONArrayAt(const QJsonValue &aValue, const QString &aKey)
+{
+    return valueAt(aValue, aKey, QJsonValue::Array, QStringLiteral("Array")).toArray();
+}
+
+QJsonObject JSONObjectAt(const QJsonValue &aValue, const QString &aKey)
+{
+    return valueAt(aValue, aKey, QJsonValue::Object, QStringLiteral("Object")).toObject();
+}
+
+QJsonObject JSONAsObject(const QJsonValue &aValue)
+{
+    if (!aValue.isObject())
+        kindError(aValue, QStringLiteral("Object"));
+    return aValue.toObject();
+}
+
+namespace {
 
 void appendTwo(QString &out, int v)
 {
@@ -348,9 +410,12 @@ TJSONWritten THvkJSONObjectData::WriteJSON(TJSONTextWriter &aWriter) const
                              + QString::fromLatin1(b.Property) + QStringLiteral("\r\nIs it PUBLISHED?"));
         }
     }
+    WriteMoreJSON(aWriter);
     aWriter.EndObject();
     return TJSONWritten::Object;
 }
+
+void THvkJSONObjectData::WriteMoreJSON(TJSONTextWriter &) const {}
 
 void THvkJSONObjectData::SetAsJSON(const QJsonValue &Value)
 {
@@ -399,7 +464,7 @@ void THvkJSONObjectData::ReadProperty(const TJSONBinding &b, const QJsonObject &
                   + QString::fromLatin1(b.Property) + QStringLiteral("\r\n");
         return;
     }
-    const QString text = valueText(*it);
+    const QString text = JSONValueText(*it);
     QVariant v;
     switch (b.ReadKind) {
     case K::jvBool:

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QJsonArray;
 class QJsonObject;
 
 // The kind of value of a bound property.
@@ -109,6 +110,16 @@ private:
     bool fPending = false;    // a key was written; its value comes next
 };
 
+// The text of a JSON value as the readers take it: a string's content, else the value's
+// literal JSON text ("" for an absent value).
+QString JSONValueText(const QJsonValue &aValue);
+// The array or object under aKey of the object aValue. An absent key, or a value of
+// another kind (also when aValue is no object), raises the JSON model's error.
+QJsonArray JSONArrayAt(const QJsonValue &aValue, const QString &aKey);
+QJsonObject JSONObjectAt(const QJsonValue &aValue, const QString &aKey);
+// aValue as an object; any other kind raises the JSON model's conversion error.
+QJsonObject JSONAsObject(const QJsonValue &aValue);
+
 // What a bound object wrote.
 enum class TJSONWritten { Nothing, Object, Array };
 
@@ -152,6 +163,11 @@ public:
 
     // The report of the last read that found keys missing (not cleared by later reads).
     QString ErrorState;
+
+protected:
+    // Writes the pairs a class keeps outside its table, behind the table's pairs; none
+    // in this class.
+    virtual void WriteMoreJSON(TJSONTextWriter &aWriter) const;
 
 private:
     void ReadProperty(const TJSONBinding &b, const QJsonObject &obj, QString &report);

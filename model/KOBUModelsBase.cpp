@@ -92,6 +92,13 @@ void TKOBUModelDictionary::AddOrSetValue(const QString &aKey, TKOBUModelBase *aM
         fEntries.append({aKey, aModel});
 }
 
+void TKOBUModelDictionary::Add(const QString &aKey, TKOBUModelBase *aModel)
+{
+    if (indexOf(aKey) >= 0)
+        throw EKOBUError(QStringLiteral("Duplicates not allowed: ") + aKey);
+    fEntries.append({aKey, aModel});
+}
+
 bool TKOBUModelDictionary::Remove(const QString &aKey)
 {
     const int i = indexOf(aKey);

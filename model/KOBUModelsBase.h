@@ -161,6 +161,8 @@ class TKOBUModelDictionary
 public:
     // Adds or replaces the model under aKey (a replaced key keeps its position).
     void AddOrSetValue(const QString &aKey, TKOBUModelBase *aModel);
+    // Adds the model under a new key; a key already present is an error.
+    void Add(const QString &aKey, TKOBUModelBase *aModel);
     bool Remove(const QString &aKey);
     void Clear() { fEntries.clear(); }
 

@@ -1,0 +1,6 @@
+#include "KOBUModelLogin.h"
+
+QString TKOBUModelLogin::GetKey() const
+{
+    return QStringLiteral("settings");
+}
