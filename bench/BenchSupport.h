@@ -2,7 +2,10 @@
 
 // Shared by the sync benchmarks: runs one call on several client threads for a
 // bounded time and count, and prints its figures.
+#include "ROHttpClientChannel.h"
+
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +82,26 @@ inline void print(const char *aWhat, int aClients, const TFigures &f)
     std::printf("%-28s clients=%d n=%lld per_s=%.0f p50_ms=%.3f p99_ms=%.3f\n", aWhat, aClients,
                 qlonglong(f.Count), f.PerSecond, f.P50Ms, f.P99Ms);
     std::fflush(stdout);
+}
+
+// KOBU_BENCH_SECONDS, bounded to 0.1 .. 60; 2 by default.
+inline double benchSeconds()
+{
+    return qEnvironmentVariableIsSet("KOBU_BENCH_SECONDS")
+               ? qBound(0.1, qEnvironmentVariable("KOBU_BENCH_SECONDS").toDouble(), 60.0)
+               : 2.0;
+}
+
+// Clients that POST aBody to the server's /echo and expect it back: the baseline.
+inline std::function<std::function<void()>()> bareEchoClient(const QUrl &aEchoUrl, const QByteArray &aBody)
+{
+    return [aEchoUrl, aBody]() -> std::function<void()> {
+        return [aEchoUrl, aBody] {
+            const TROHttpReply r = HttpPost(aEchoUrl, aBody, QStringLiteral("bench"), 10000, 1 << 22);
+            if (r.Status != 200 || r.Body.size() != aBody.size())
+                throw std::runtime_error("bare POST failed");
+        };
+    };
 }
 
 } // namespace bench

@@ -42,9 +42,7 @@ QString bigShow(qsizetype aBytes)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const double seconds = qEnvironmentVariableIsSet("KOBU_BENCH_SECONDS")
-                               ? qBound(0.1, qEnvironmentVariable("KOBU_BENCH_SECONDS").toDouble(), 60.0)
-                               : 2.0;
+    const double seconds = benchSeconds();
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench.sqlite"));
     const QString show = bigShow(50 * 1024);
@@ -97,13 +95,7 @@ int main(int argc, char *argv[])
                 throw std::runtime_error("wrong show");
         };
     };
-    const auto bareClient = [&]() -> std::function<void()> {
-        return [&] {
-            const TROHttpReply r = HttpPost(echoUrl, bareBody, QStringLiteral("bench"), 10000, 1 << 22);
-            if (r.Status != 200 || r.Body.size() != bareBody.size())
-                throw std::runtime_error("bare POST failed");
-        };
-    };
+    const auto bareClient = bareEchoClient(echoUrl, bareBody);
 
     TFigures model1, bare1;
     for (int clients : {1, 8}) {

@@ -25,9 +25,7 @@ using namespace bench;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const double seconds = qEnvironmentVariableIsSet("KOBU_BENCH_SECONDS")
-                               ? qBound(0.1, qEnvironmentVariable("KOBU_BENCH_SECONDS").toDouble(), 60.0)
-                               : 2.0;
+    const double seconds = benchSeconds();
     TSyncServerConfig config;
     config.TestFunctions = true;
     TSyncServerRunner server(config);
@@ -65,13 +63,7 @@ int main(int argc, char *argv[])
                 throw std::runtime_error("wrong echo");
         };
     };
-    const auto bareClient = [&]() -> std::function<void()> {
-        return [&] {
-            const TROHttpReply r = HttpPost(echoUrl, bareBody, QStringLiteral("bench"), 10000, 1 << 20);
-            if (r.Status != 200 || r.Body.size() != bareBody.size())
-                throw std::runtime_error("bare POST failed");
-        };
-    };
+    const auto bareClient = bareEchoClient(echoUrl, bareBody);
 
     TFigures rt1, bare1;
     for (int clients : {1, 8}) {
