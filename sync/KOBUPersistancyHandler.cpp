@@ -50,3 +50,12 @@ QString TKOBUModelPersistancyHandler::NeOnAuthenticate(const QString &, const QS
 }
 
 void TKOBUModelPersistancyHandler::SaveSettings(TKOBUModelBase *) {}
+
+TKOBUAuthentication TKOBUModelPersistancyHandler::Authenticate(const QString &aUser,
+                                                               const QString &aPWD)
+{
+    TKOBUAuthentication result;
+    result.Status = NeOnAuthenticate(aUser, aPWD, result.Msg);
+    result.Answered = true;
+    return result;
+}

@@ -5,6 +5,16 @@
 
 #include <QString>
 
+// What the authentication service answered.
+struct TKOBUAuthentication
+{
+    // False when there was no answer to judge: no connection, or an answer that is
+    // incomplete or not JSON. Status is then "error" and Msg says why.
+    bool Answered = false;
+    QString Status;
+    QString Msg;
+};
+
 // How modules load and save models: the sync server and the local disk each have a
 // handler of this kind. The base answers as a handler that can do nothing.
 class TKOBUModelPersistancyHandler
@@ -30,6 +40,9 @@ public:
     virtual QString SepaCheckBIC(const QString &aBIC);
     virtual QString NeOnAuthenticate(const QString &aUser, const QString &aPWD, QString &aMessage);
     virtual void SaveSettings(TKOBUModelBase *aModel);
+    // NeOnAuthenticate, telling a missing or incomplete answer apart from a refusal.
+    // The base counts whatever NeOnAuthenticate returns as an answer.
+    virtual TKOBUAuthentication Authenticate(const QString &aUser, const QString &aPWD);
 
     // The answer of the service calls of a handler that offers none.
     static QString NoHandlerText();

@@ -160,24 +160,35 @@ QString TKOBUPersistancyHandlerSync::SepaCheckBIC(const QString &aBIC)
 QString TKOBUPersistancyHandlerSync::NeOnAuthenticate(const QString &aUser, const QString &aPWD,
                                                       QString &aMessage)
 {
-    const QString failed = QStringLiteral("error");
-    aMessage = NoConnectionText();
+    const TKOBUAuthentication result = Authenticate(aUser, aPWD);
+    aMessage = result.Msg;
+    return result.Status;
+}
+
+TKOBUAuthentication TKOBUPersistancyHandlerSync::Authenticate(const QString &aUser,
+                                                              const QString &aPWD)
+{
+    TKOBUAuthentication result;
+    result.Status = QStringLiteral("error");
+    result.Msg = NoConnectionText();
     if (!FSyncClientController->ClientConnect())
-        return failed;
+        return result;
     const QString func = QStringLiteral("KOBUAUTHENTICATE");
     const TAnswer obj =
         answerObject(func, FSyncClientController->SyncServerReq(func, {aUser, aPWD}));
     if (obj.Broken)
-        aMessage = IncompleteAnswerText();
+        result.Msg = IncompleteAnswerText();
     if (!obj.IsObject)
-        return failed;
+        return result;
     const std::optional<QString> status = member(obj.Object, QStringLiteral("status"));
     const std::optional<QString> msg = member(obj.Object, QStringLiteral("msg"));
     if (!status || !msg) {
         logMissing(func, !status ? QStringLiteral("status") : QStringLiteral("msg"));
-        aMessage = IncompleteAnswerText();
-        return failed;
+        result.Msg = IncompleteAnswerText();
+        return result;
     }
-    aMessage = *msg;
-    return *status;
+    result.Answered = true;
+    result.Status = *status;
+    result.Msg = *msg;
+    return result;
 }

@@ -37,6 +37,9 @@ public:
     QString SepaCheckBIC(const QString &aBIC) override;
     // The answer's "status" (aMessage its "msg"); "error" with a reason otherwise.
     QString NeOnAuthenticate(const QString &aUser, const QString &aPWD, QString &aMessage) override;
+    // "KOBUAUTHENTICATE": Answered only when the answer is an object with "status" and
+    // "msg"; otherwise Status "error" and Msg NoConnectionText or IncompleteAnswerText.
+    TKOBUAuthentication Authenticate(const QString &aUser, const QString &aPWD) override;
 
     // The texts of failures.
     static QString NoConnectionText();
