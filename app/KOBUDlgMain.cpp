@@ -6,6 +6,8 @@
 #include "KOBUError.h"
 #include "KOBUModuleBase.h"
 #include "KOBUPersistancyHandler.h"
+#include "KOBUPersistancySyncServer.h"
+#include "KOBUPersistancyWindows.h"
 #include "KOBUUIFMXFrameAdmin.h"
 
 #include <QApplication>
@@ -180,12 +182,11 @@ void TKOBUMainDlg::FormCreate()
     FDisplayScale = f;
     ApplyScale(f);
 
-    // Until the login module exists, the root is a plain module: it carries the two
-    // persistence handlers that every module finds through its parent chain.
-    lm = std::make_unique<TKOBUModuleBase>();
-    lm->SetTitle(QStringLiteral("Anmeldung"));
-    lm->SetPersistancyHandler(std::make_unique<TKOBUModelPersistancyHandler>(QString()));
-    lm->SetPersistancyHandlerLocal(std::make_unique<TKOBUModelPersistancyHandler>(QString()));
+    // The root carries the two persistence handlers that every module finds through its
+    // parent chain; crash reports go to the server through the remote one.
+    lm = std::make_unique<TKOBUModuleLogin>();
+    lm->SetPersistancyHandler(std::make_unique<TKOBUPersistancyHandlerSync>(QString()));
+    lm->SetPersistancyHandlerLocal(std::make_unique<TKOBUModelPersistancyHandlerwindows>(QString()));
     fErrorHandler = lm->GetPersistancyHandler();
     lm->CreateSubModules();
 

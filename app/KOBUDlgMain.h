@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOBUModelsBase.h"
+#include "KOBUModuleLogin.h"
 #include "KOBUUIHandlerFMX.h"
 
 #include <QList>
@@ -30,7 +31,8 @@ public:
     ~TKOBUMainDlg() override;
 
     TKOBUController *Controller() const { return FController.get(); }
-    TKOBUModuleBase *RootModule() const { return lm.get(); }
+    // The login module: the root of the module tree, carrier of both persistence handlers.
+    TKOBUModuleLogin *RootModule() const { return lm.get(); }
     TKOBUFMXFrame *ActiveFrame() const { return actFrame; }
     TKOBUModelPersistancyHandler *ErrorHandler() const { return fErrorHandler; }
 
@@ -93,7 +95,7 @@ private:
     void SelectItem(QTreeWidgetItem *AItem);
 
     std::unique_ptr<TKOBUController> FController;
-    std::unique_ptr<TKOBUModuleBase> lm;
+    std::unique_ptr<TKOBUModuleLogin> lm;
     QPointer<TKOBUFMXFrame> actFrame;
     TKOBUModelPersistancyHandler *fErrorHandler = nullptr;
     float fScale = 1;

@@ -1,6 +1,7 @@
 #include "KOBUDlgMain.h"
 #include "KOBUFrameRegistration.h"
 #include "KOBUModuleBase.h"
+#include "KOBUPersistancySyncServer.h"
 #include "KOBUTestSupport.h"
 #include "KOBUUIFMXFrameAdmin.h"
 
@@ -122,11 +123,12 @@ private slots:
         QVERIFY(dlg->ActiveFrame());
         QCOMPARE(dlg->ActiveFrame()->Module(), dlg->RootModule());
         QVERIFY(!dlg->ActiveFrame()->isHidden());
-        QCOMPARE(dlg->ActiveFrame()->objectName(), QStringLiteral("FTKOBUModuleBase1"));
+        QCOMPARE(dlg->ActiveFrame()->objectName(), QStringLiteral("FTKOBUModuleLogin1"));
         QVERIFY(dlg->FooterText().startsWith(QStringLiteral("  KOBU ")));
         QVERIFY(dlg->VersionPanelText().startsWith(QStringLiteral("   KOBU ")));
         QCOMPARE(dlg->MyProgress()->value(), 0);
-        QVERIFY(dlg->ErrorHandler());
+        QVERIFY(dynamic_cast<TKOBUPersistancyHandlerSync *>(dlg->ErrorHandler()));
+        QCOMPARE(dlg->ErrorHandler(), dlg->RootModule()->GetPersistancyHandler());
     }
 
     void showModulesGroupsByCategory()
