@@ -1,6 +1,7 @@
 #include "KOBUDlgMain.h"
 #include "HvkJSONObjects.h"
 #include "KOBUFrameRegistration.h"
+#include "KOBUSyncMessageRouting.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     RegisterContactModels();
     RegisterFrames();
+    RouteSyncMessagesToDialogs();
     TKOBUMainDlg mainDlg;
     mainDlg.showMaximized();
     return app.exec();

@@ -1024,7 +1024,8 @@ void DecodeNumericReferences(QString &text, int first, int last)
         text.replace(QStringLiteral("&#%1;").arg(n), QString(QChar(n)));
 }
 
-// Text whose UTF-16 units are all bytes that form UTF-8 was read byte by byte: decode it.
+} // namespace
+
 QString RepairUtf8(const QString &text)
 {
     QByteArray bytes;
@@ -1040,8 +1041,6 @@ QString RepairUtf8(const QString &text)
         return text;
     return QString::fromUtf8(bytes);
 }
-
-} // namespace
 
 QString DecodeEscapeWords(const QString &text)
 {

@@ -299,6 +299,11 @@ QString EncodeSpecialChars(const QString &text);
 // text is the decoded UTF-8 ("MÃ¼ller" -> "Müller"); otherwise it is kept ("Müller").
 QString DecodeSpecialChars(const QString &text);
 
+// The repair of mis-decoded UTF-8 (see DecodeSpecialChars): the decoded text when every
+// UTF-16 unit is at most 0xFF, at least one is above 0x7F and the units taken as bytes
+// form valid UTF-8; otherwise the text unchanged.
+QString RepairUtf8(const QString &text);
+
 // When the text contains "%%": for n = 0..31 in turn every "%%" + n + "$" becomes the
 // character of code n.
 QString DecodePercentCodes(const QString &text);

@@ -74,6 +74,15 @@ public:                                                                         
                                                                                                     \
 private:
 
+// Registers another name under which a property is found by name (for names that the
+// meta-object system cannot carry, such as names with umlauts), inside the class:
+//   KOBU_PROPERTY_ALIAS("Prüfungsschlüssel", "Pruefungsschluessel")
+#define KOBU_PROPERTY_ALIAS(Name, Property) Q_CLASSINFO("KOBUPropertyAlias", Name "=" Property)
+
+// The registered property of aMeta named aName, found without regard to letter case,
+// also through the aliases of the class and its bases; invalid when there is none.
+QMetaProperty FindPropertyByName(const QMetaObject *aMeta, const QString &aName);
+
 // Compact JSON text as the program stores and sends it: pairs in table order, every
 // UTF-16 unit below 32 and above 127 written as a \u escape, so the text is ASCII.
 class TJSONTextWriter

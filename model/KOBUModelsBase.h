@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 class TKOBUModelBase;
 
 // Load status of a model.
@@ -153,6 +155,18 @@ private:
 
 // The process-wide model registry, filled once at start and only read afterwards.
 TKOBUModelRegistry &ModelRegistry();
+
+// A model that offers text blocks for the texts of its properties.
+class IKOBUTextBlockModel
+{
+public:
+    virtual ~IKOBUTextBlockModel() = default;
+    // The text blocks and groups offered for one property path, in a new list (the
+    // models themselves are not owned by it); none when the model offers none.
+    virtual std::optional<QList<TKOBUModelBase *>> GetBuildingBlocks(const QString &aPropertyName) = 0;
+};
+#define IKOBUTextBlockModel_iid "KOBU.IKOBUTextBlockModel"
+Q_DECLARE_INTERFACE(IKOBUTextBlockModel, IKOBUTextBlockModel_iid)
 
 // String key -> model, in insertion order, not owning. A model destroyed elsewhere
 // reads as an entry without a model (never as a dangling pointer).

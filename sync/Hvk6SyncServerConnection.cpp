@@ -107,11 +107,20 @@ void THvROSyncServerConnection::Init(const QString &aHost, int aPort)
 
     fROChannel->Name = QStringLiteral("ROChannel");
     fROChannel->UserAgent = QStringLiteral("RemObjects SDK");
+    // Built part by part, so a host holding ":", "/", "@" or "#" cannot bring its own
+    // port, path or user. QUrl drops a host or port it refuses without a word, and a
+    // dropped port would silently mean port 80: both are errors here.
     QUrl url;
     url.setScheme(QStringLiteral("http"));
-    url.setHost(aHost);
+    url.setHost(aHost, QUrl::StrictMode);
     url.setPort(aPort);
     url.setPath(QStringLiteral("/bin"));
+    if (url.host().isEmpty() || aPort < 1 || aPort > 65535 || url.port() != aPort) {
+        fROChannel->TargetUrl = QUrl();
+        throw EKOBUError(QStringLiteral("Invalid server address: host \"%1\", port %2")
+                             .arg(aHost)
+                             .arg(aPort));
+    }
     fROChannel->TargetUrl = url;
     fROChannel->TimeoutMs = fSettings.TimeoutMs;
 

@@ -54,7 +54,9 @@ public:
     THvROSyncServerConnection &operator=(const THvROSyncServerConnection &) = delete;
 
     // Configures every part for aHost:aPort. Running it again reconfigures the same
-    // objects; the message keeps exactly one envelope.
+    // objects; the message keeps exactly one envelope. A host that is not a plain host
+    // name or address, or a port outside 1..65535, raises EKOBUError and leaves the
+    // channel without a target.
     void Init(const QString &aHost, int aPort);
 
     ISyncServerService *GetService() { return fService.get(); }

@@ -1,5 +1,6 @@
 #include "SyncTransportSettings.h"
 
+#include "HvkBasicParamSet.h"
 #include "SyncServerLibrary_Intf.h"
 
 #include <QCoreApplication>
@@ -40,22 +41,15 @@ TSyncTransportSettings TSyncTransportSettings::FromSources(const QStringList &aA
         s.DefaultHost = host;
     parseTimeout(aEnvironment.value(QStringLiteral("KOBU_SYNC_TIMEOUT_MS")), s.TimeoutMs);
 
-    for (qsizetype i = 1; i < aArguments.size(); ++i) {
-        const QString &arg = aArguments.at(i);
-        if (arg.size() < 2 || !arg.startsWith(QLatin1Char('/')))
-            continue;
-        const qsizetype eq = arg.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString name = arg.mid(1, eq - 1).toLower();
-        const QString value = arg.mid(eq + 1);
-        if (name == QLatin1String("aespassword"))
-            s.EnvelopePassword = value;
-        else if (name == QLatin1String("defaulthost") && !value.isEmpty())
-            s.DefaultHost = value;
-        else if (name == QLatin1String("synctimeout"))
-            parseTimeout(value, s.TimeoutMs);
-    }
+    THvBasicParamSet params;
+    params.SetFromArguments(aArguments.mid(1));
+    const QString password = QStringLiteral("aespassword");
+    if (params.GetValueSpecified(password))
+        s.EnvelopePassword = params.GetValue(password);
+    const QString defaultHost = params.GetValue(QStringLiteral("defaulthost"));
+    if (!defaultHost.isEmpty())
+        s.DefaultHost = defaultHost;
+    parseTimeout(params.GetValue(QStringLiteral("synctimeout")), s.TimeoutMs);
     return s;
 }
 

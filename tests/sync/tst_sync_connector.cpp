@@ -161,6 +161,33 @@ private slots:
         QCOMPARE(connector.Connect(QStringLiteral("127.0.0.1"), port), 0);
     }
 
+    void addressPartsCannotReshapeTheUrl_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host with port and path") << "127.0.0.1:9000/bin#" << 9000;
+        QTest::newRow("host with user") << "x@127.0.0.1" << 9000;
+        QTest::newRow("host with query") << "127.0.0.1?a=b" << 9000;
+        QTest::newRow("empty host") << "" << 9000;
+        QTest::newRow("port too large") << "127.0.0.1" << 70000;
+        QTest::newRow("port zero") << "127.0.0.1" << 0;
+        QTest::newRow("negative port") << "127.0.0.1" << -5;
+    }
+
+    void addressPartsCannotReshapeTheUrl()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        THvkSyncClientConnectorRO connector(settings());
+        connector.ROConnector()->Init(QStringLiteral("127.0.0.1"), 9000);
+        QVERIFY(errorOf([&] { connector.Connect(host, port); })
+                    .startsWith(QStringLiteral("Invalid server address")));
+        // Nothing can be sent to the address of an earlier Init either.
+        QCOMPARE(connector.ROConnector()->ROChannel()->TargetUrl, QUrl());
+        QVERIFY(errorOf([&] { connector.Request(QStringLiteral("X"), {}); })
+                    .contains(QStringLiteral("not initialised")));
+    }
+
     void failuresBecomeErrorsWithTheirText()
     {
         const quint16 port = startServer();

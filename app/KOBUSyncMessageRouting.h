@@ -1,0 +1,5 @@
+#pragma once
+
+// Lets the sync client's messages (connection errors, a wrong date) appear as message
+// dialogs. A call from a worker thread waits while the GUI thread shows the dialog.
+void RouteSyncMessagesToDialogs();

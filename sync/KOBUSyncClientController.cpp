@@ -1,0 +1,222 @@
+#include "KOBUSyncClientController.h"
+
+#include "HvSyncClientConnectorRO.h"
+#include "HvkBasicParamSet.h"
+#include "KOBUError.h"
+#include "KOBUText.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSyncClient, "kobu.sync", QtInfoMsg)
+
+namespace {
+
+std::mutex &sinkMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+TKOBUSyncMessageSink &sinkSlot()
+{
+    static TKOBUSyncMessageSink sink;
+    return sink;
+}
+
+constexpr qint64 kCopyPieceBytes = 1048576;
+
+// Empties the transport stream when it goes out of scope, so no request carries the
+// bytes of an earlier one, whatever way the call ends.
+class TTransportStreamReset
+{
+public:
+    explicit TTransportStreamReset(QByteArray &aStream)
+        : fStream(aStream)
+    {
+        fStream.clear();
+    }
+    ~TTransportStreamReset() { fStream.clear(); }
+    TTransportStreamReset(const TTransportStreamReset &) = delete;
+    TTransportStreamReset &operator=(const TTransportStreamReset &) = delete;
+
+private:
+    QByteArray &fStream;
+};
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *k = dynamic_cast<const EKOBUError *>(&e))
+        return k->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TKOBUSyncMessageSink KOBUSyncMessages::SetSink(TKOBUSyncMessageSink aSink)
+{
+    std::lock_guard lock(sinkMutex());
+    TKOBUSyncMessageSink previous = std::move(sinkSlot());
+    sinkSlot() = std::move(aSink);
+    return previous;
+}
+
+void KOBUSyncMessages::Show(const QString &aText)
+{
+    TKOBUSyncMessageSink sink;
+    {
+        std::lock_guard lock(sinkMutex());
+        sink = sinkSlot();
+    }
+    if (sink)
+        sink(aText);
+    else
+        qCWarning(lcSyncClient).noquote() << aText;
+}
+
+TKOBUSyncClientController::TKOBUSyncClientController(
+    std::unique_ptr<THvSyncClientConnectorBase> aConnector)
+    : FConnector(aConnector ? std::move(aConnector) : std::make_unique<THvkSyncClientConnectorRO>())
+{}
+
+TKOBUSyncClientController::~TKOBUSyncClientController() = default;
+
+int TKOBUSyncClientController::Port() const
+{
+    std::lock_guard lock(fCallMutex);
+    return FPort;
+}
+
+QString TKOBUSyncClientController::Host() const
+{
+    std::lock_guard lock(fCallMutex);
+    return FHost;
+}
+
+void TKOBUSyncClientController::SetArguments(std::optional<QStringList> aArguments)
+{
+    std::lock_guard lock(fCallMutex);
+    fArguments = std::move(aArguments);
+}
+
+QString TKOBUSyncClientController::DateMismatchText(int aDays)
+{
+    const QString difference =
+        qAbs(aDays) == 1 ? QStringLiteral("einen Tag") : QStringLiteral("%1 Tage").arg(qAbs(aDays));
+    return QStringLiteral("Datum/Uhrzeit dieses Rechners weicht vom Server ab (um %1).\r\n"
+                          "Solange das Datum nicht übereinstimmt, können keine Daten mit dem "
+                          "Server ausgetauscht werden.\r\n"
+                          "Bitte stellen Sie Datum und Uhrzeit dieses Rechners richtig ein.")
+        .arg(difference);
+}
+
+QString TKOBUSyncClientController::ConnectionErrorText(const QString &aError)
+{
+    return QStringLiteral("Server-Verbindung konnte nicht hergestellt werden!\r\nError: ") + aError;
+}
+
+bool TKOBUSyncClientController::connectLocked(QString &aMessage)
+{
+    THvBasicParamSet params;
+    if (fArguments)
+        params.SetFromArguments(*fArguments);
+    else
+        params.SetFromCmdLine();
+    FHost = params.GetValueSpecified(QStringLiteral("host"))
+                ? params.GetValue(QStringLiteral("host"))
+                : FConnector->GetStdAddr();
+    if (params.GetValueSpecified(QStringLiteral("port")))
+        FPort =
+            KOBUText::TextToInt(params.GetValue(QStringLiteral("port"))).value_or(kNoNumberPort);
+    else
+        FPort = 9000;
+
+    int days = 0;
+    try {
+        days = FConnector->Connect(FHost, FPort);
+    } catch (const std::exception &e) {
+        qCWarning(lcSyncClient).noquote()
+            << QStringLiteral("No connection to the sync server at %1:%2: %3")
+                   .arg(FHost)
+                   .arg(FPort)
+                   .arg(errorText(e));
+        return false;
+    }
+    if (days == 0)
+        return true;
+    qCWarning(lcSyncClient) << "The sync server's date differs from ours by" << days << "days";
+    if (!fDateMismatchTold.exchange(true))
+        aMessage = DateMismatchText(days);
+    return false;
+}
+
+bool TKOBUSyncClientController::ClientConnect()
+{
+    QString message;
+    bool connected = false;
+    {
+        std::lock_guard lock(fCallMutex);
+        connected = connectLocked(message);
+    }
+    if (!message.isEmpty())
+        KOBUSyncMessages::Show(message);
+    return connected;
+}
+
+QString TKOBUSyncClientController::SyncServerReq(const QString &aFunc, const QVariantList &Args,
+                                                 bool *aDelivered)
+{
+    QString result;
+    QString error;
+    bool delivered = false;
+    {
+        std::lock_guard lock(fCallMutex);
+        TTransportStreamReset reset(FConnector->RequestStream());
+        try {
+            FConnector->AssureConnection();
+            result = FConnector->Request(aFunc, Args).toString();
+            delivered = true;
+        } catch (const std::exception &e) {
+            error = errorText(e);
+            result = error;
+        }
+    }
+    if (aDelivered)
+        *aDelivered = delivered;
+    if (!delivered)
+        KOBUSyncMessages::Show(ConnectionErrorText(error));
+    return result;
+}
+
+bool TKOBUSyncClientController::SaveExceptionData(int aFederationID, const QString &EMessage,
+                                                  const QString &EClass, const QString &ENumber,
+                                                  const QString &EReport,
+                                                  QIODevice *aScreenshotStream)
+{
+    QString message;
+    bool sent = false;
+    {
+        std::lock_guard lock(fCallMutex);
+        // A crash may come before any other call, so the connection is set up here.
+        if (connectLocked(message)) {
+            QByteArray &stream = FConnector->RequestStream();
+            TTransportStreamReset reset(stream);
+            if (aScreenshotStream) {
+                if (!aScreenshotStream->isSequential())
+                    aScreenshotStream->seek(0);
+                while (true) {
+                    const QByteArray piece = aScreenshotStream->read(kCopyPieceBytes);
+                    if (piece.isEmpty())
+                        break;
+                    stream.append(piece);
+                }
+            }
+            sent = FConnector
+                       ->Request(QStringLiteral("EXCEPTION"),
+                                 {aFederationID, EMessage, EClass, ENumber, EReport})
+                       .toBool();
+        }
+    }
+    if (!message.isEmpty())
+        KOBUSyncMessages::Show(message);
+    return sent;
+}

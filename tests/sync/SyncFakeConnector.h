@@ -1,0 +1,93 @@
+#pragma once
+
+#include "HvSyncClientConnectorAbstract.h"
+#include "KOBUError.h"
+#include "KOBUSyncClientController.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+// A connector that records what it is asked and answers as told. Shared state lives
+// in a separate object, so a test keeps it after the controller took the connector.
+struct TFakeSyncServer
+{
+    struct Call
+    {
+        QString Func;
+        QVariantList Args;
+        QByteArray Stream; // the transport stream as it was sent
+    };
+
+    QStringList Connects;  // "host:port" per Connect
+    int DayDifference = 0; // what Connect returns
+    QString ConnectError;  // Connect throws this when set
+    QList<Call> Calls;
+    QHash<QString, QVariant> Answers; // by function; a missing one answers ""
+    QHash<QString, QString> Errors;   // Request throws this for the function
+    QByteArray ResultStream;          // what the "server" writes back into the stream
+};
+
+class TFakeConnector : public THvSyncClientConnectorBase
+{
+public:
+    explicit TFakeConnector(std::shared_ptr<TFakeSyncServer> aServer)
+        : fServer(std::move(aServer))
+    {}
+
+    QByteArray &GetRequestStream() override { return fStream; }
+    QByteArray &GetResultStream() override { return fStream; }
+    QString GetStdAddr() override { return QStringLiteral("sync.default"); }
+    int GetStdPort() override { return 9000; }
+    int Connect(const QString &aHost, int aPort) override
+    {
+        fServer->Connects << QStringLiteral("%1:%2").arg(aHost).arg(aPort);
+        if (!fServer->ConnectError.isEmpty())
+            throw EKOBUError(fServer->ConnectError);
+        return fServer->DayDifference;
+    }
+    bool AssureConnection() override { return true; }
+    int DisConnect() override { return 0; }
+    bool IsConnected() override { return true; }
+    QVariant Request(const QString &aFunc, const QVariantList &Args) override
+    {
+        fServer->Calls.append({aFunc, Args, fStream});
+        if (fServer->Errors.contains(aFunc))
+            throw EKOBUError(fServer->Errors.value(aFunc));
+        fStream = fServer->ResultStream;
+        return fServer->Answers.value(aFunc, QString());
+    }
+
+private:
+    std::shared_ptr<TFakeSyncServer> fServer;
+    QByteArray fStream;
+};
+
+// Records the sync client's messages while it lives.
+class TSyncMessageRecorder
+{
+public:
+    TSyncMessageRecorder()
+        : fPrevious(KOBUSyncMessages::SetSink([this](const QString &aText) {
+            std::lock_guard lock(fMutex);
+            fTexts << aText;
+        }))
+    {}
+    ~TSyncMessageRecorder() { KOBUSyncMessages::SetSink(std::move(fPrevious)); }
+    TSyncMessageRecorder(const TSyncMessageRecorder &) = delete;
+    TSyncMessageRecorder &operator=(const TSyncMessageRecorder &) = delete;
+
+    QStringList Texts() const
+    {
+        std::lock_guard lock(fMutex);
+        return fTexts;
+    }
+
+private:
+    mutable std::mutex fMutex;
+    QStringList fTexts;
+    TKOBUSyncMessageSink fPrevious;
+};

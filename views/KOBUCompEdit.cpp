@@ -1,0 +1,647 @@
+#include "KOBUCompEdit.h"
+
+#include "HvkBasicStringProcs.h"
+#include "KOBUHtmlText.h"
+#include "KOBUModelText.h"
+#include "KOBUModuleBase.h"
+#include "KOBURemarkEdit.h"
+#include "KOBUText.h"
+#include "KOBUUIHandlerFMX.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+// Hides the platform's caret so the edits can draw their own.
+class NoCaretStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_TextCursorWidth)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle *noCaretStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new NoCaretStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+qreal fontSizeOf(const QWidget *w)
+{
+    const qreal size = w->font().pointSizeF();
+    return size > 0 ? size : QApplication::font().pointSizeF();
+}
+
+void setFontSize(QWidget *w, qreal size)
+{
+    if (size <= 0)
+        return;
+    QFont f = w->font();
+    f.setPointSizeF(size);
+    w->setFont(f);
+}
+
+bool isIntegerKind(TKOBUPropertyKind k)
+{
+    return k == TKOBUPropertyKind::pkInteger || k == TKOBUPropertyKind::pkEnumeration;
+}
+
+bool isStringKind(TKOBUPropertyKind k)
+{
+    return k == TKOBUPropertyKind::pkString;
+}
+
+// Money text: two decimals with a decimal comma.
+QString moneyText(double v)
+{
+    return QString::number(v, 'f', 2).replace(u'.', u',');
+}
+
+// Reads a money text; "1.234,50" and "1234.5" both work.
+std::optional<double> readMoney(QString text)
+{
+    text = text.trimmed();
+    if (text.contains(u','))
+        text.remove(u'.');
+    return KOBUText::TextToFloat(text);
+}
+
+} // namespace
+
+void NotifyFrameUpdate(QWidget *aControl)
+{
+    for (QWidget *w = aControl ? aControl->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *frame = qobject_cast<TKOBUFMXFrame *>(w)) {
+            if (frame->UpdateMethod())
+                frame->UpdateMethod()(aControl);
+            return;
+        }
+    }
+}
+
+// ---- edits ----------------------------------------------------------------------------
+
+TKOBUBasicEdit::TKOBUBasicEdit(QWidget *AOwner)
+    : QLineEdit(AOwner)
+    , fSavedFontSize(fontSizeOf(this))
+{
+    setStyle(noCaretStyle());
+}
+
+void TKOBUBasicEdit::focusInEvent(QFocusEvent *event)
+{
+    fSavedFontSize = fontSizeOf(this);
+    setFontSize(this, fSavedFontSize + 2);
+    QLineEdit::focusInEvent(event);
+}
+
+void TKOBUBasicEdit::focusOutEvent(QFocusEvent *event)
+{
+    DoExit();
+    setFontSize(this, fSavedFontSize);
+    QLineEdit::focusOutEvent(event);
+    NotifyFrameUpdate(this);
+}
+
+void TKOBUBasicEdit::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    if (!hasFocus() || isReadOnly())
+        return;
+    QPainter p(this);
+    const QRect caret = cursorRect();
+    p.fillRect(QRect(caret.center().x() - 1, caret.top(), 2, caret.height()), QColor(0xFF, 0xFF, 0x00));
+}
+
+void TKOBUEdit::Model2Edit()
+{
+    if (!PropertyName.isEmpty())
+        setText(Source->GetValueStr(ModelName, PropertyName));
+}
+
+void TKOBUEdit::Edit2Model()
+{
+    Source->SetValueStr(ModelName, PropertyName, text());
+}
+
+TKOBUIntegerEdit::TKOBUIntegerEdit(QWidget *AOwner)
+    : TKOBUBasicEdit(AOwner)
+{
+    setValidator(new QIntValidator(this));
+}
+
+int TKOBUIntegerEdit::Value() const
+{
+    return KOBUText::TextToIntDef(text().trimmed(), 0);
+}
+
+void TKOBUIntegerEdit::SetValue(int aValue)
+{
+    setText(QString::number(aValue));
+}
+
+void TKOBUIntegerEdit::Model2Edit()
+{
+    SetValue(Source->GetValueInt(ModelName, PropertyName));
+}
+
+void TKOBUIntegerEdit::Edit2Model()
+{
+    Source->SetValueInt(ModelName, PropertyName, Value());
+}
+
+TKOBUFloatEdit::TKOBUFloatEdit(QWidget *AOwner)
+    : TKOBUBasicEdit(AOwner)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetValue(0);
+}
+
+double TKOBUFloatEdit::Value() const
+{
+    if (const std::optional<double> v = readMoney(text()))
+        fValue = *v;
+    return fValue;
+}
+
+void TKOBUFloatEdit::SetValue(double aValue)
+{
+    fValue = aValue;
+    setText(moneyText(aValue));
+}
+
+void TKOBUFloatEdit::Model2Edit()
+{
+    SetValue(Source->GetValueFloat(ModelName, PropertyName));
+    MaxValue = fValue;
+}
+
+void TKOBUFloatEdit::Edit2Model()
+{
+    Source->SetValueFloat(ModelName, PropertyName, Value());
+}
+
+void TKOBUFloatEdit::DoExit()
+{
+    double v = Value();
+    if (MinMaxValuesEnabled) {
+        if (!(v <= MaxValue)) {
+            v = MaxValue;
+            SetValue(v);
+            emit OnMinMaxChanged(this);
+        }
+        if (v < MinValue || std::isnan(v)) {
+            v = MinValue;
+            SetValue(v);
+            emit OnMinMaxChanged(this);
+        }
+    }
+    SetValue(v); // shows the value in the money form again
+}
+
+// ---- labels ---------------------------------------------------------------------------
+
+TKOBULabel::TKOBULabel(QWidget *AOwner)
+    : QLabel(AOwner)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setFontSize(this, 16);
+}
+
+TKOBUPropertyLabel::TKOBUPropertyLabel(QWidget *AOwner)
+    : QLabel(AOwner)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+void TKOBUPropertyLabel::Model2Edit()
+{
+    setWordWrap(false);
+    setFocusPolicy(Qt::NoFocus);
+    setText(Source->GetValueStr(ModelName, PropertyName));
+    adjustSize();
+}
+
+TKOBUHTMLLabel::TKOBUHTMLLabel(QWidget *AOwner)
+    : QLabel(AOwner)
+{
+    setTextFormat(Qt::RichText);
+    setWordWrap(true);
+}
+
+void TKOBUHTMLLabel::Model2Edit()
+{
+    if (!PropertyName.isEmpty())
+        setText(Source->GetValueStr(ModelName, PropertyName));
+}
+
+// ---- date and check box -----------------------------------------------------------------
+
+TKOBUDateEdit::TKOBUDateEdit(QWidget *AOwner)
+    : QDateEdit(AOwner)
+{
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // The lowest date stands for "no date" (the value 0).
+    setDateRange(QDate(1899, 12, 30), QDate(9999, 12, 31));
+    setSpecialValueText(QStringLiteral("kein Datum"));
+    setDate(minimumDate());
+}
+
+TDateTime TKOBUDateEdit::Date() const
+{
+    if (date() == minimumDate())
+        return 0;
+    return QDateToDateTime(date());
+}
+
+void TKOBUDateEdit::SetDate(TDateTime aValue)
+{
+    const QDate d = DateTimeToQDate(aValue);
+    setDate(aValue == 0 || !d.isValid() ? minimumDate() : d);
+}
+
+void TKOBUDateEdit::Model2Edit()
+{
+    if (PropertyName.isEmpty())
+        return;
+    const TDateTime v = Source->GetValueDate(ModelName, PropertyName);
+    fTimeOfDay = TimeOf(v);
+    SetDate(v);
+}
+
+void TKOBUDateEdit::Edit2Model()
+{
+    const TDateTime d = Date();
+    Source->SetValueDate(ModelName, PropertyName, d == 0 ? 0 : ComposeDateTime(d, fTimeOfDay));
+}
+
+TKOBUCheckBox::TKOBUCheckBox(QWidget *AOwner)
+    : QCheckBox(AOwner)
+{
+    connect(this, &QCheckBox::clicked, this, [this] { NotifyFrameUpdate(this); });
+}
+
+void TKOBUCheckBox::Model2Edit()
+{
+    setFixedHeight(21);
+    if (!PropertyName.isEmpty())
+        setChecked(Source->GetValueBool(ModelName, PropertyName));
+}
+
+void TKOBUCheckBox::Edit2Model()
+{
+    Source->SetValueBool(ModelName, PropertyName, isChecked());
+}
+
+// ---- drop-downs -----------------------------------------------------------------------
+
+void FillChoices(QComboBox *aBox, const QString &aChoices)
+{
+    aBox->clear();
+    if (!aChoices.isEmpty())
+        aBox->addItems(SemiFields(aChoices));
+    aBox->setMaxVisibleItems(qMax(1, qMin(20, aBox->count())));
+}
+
+TKOBUDropDown::TKOBUDropDown(QWidget *AOwner)
+    : QComboBox(AOwner)
+{
+    setFixedHeight(30);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TKOBUDropDown::Model2Edit()
+{
+    FillChoices(this, Source->GetValueStr(ModelName, PropNameList));
+    const TKOBUPropertyKind kind = Source->GetValueType(ModelName, PropertyName);
+    if (isIntegerKind(kind)) {
+        const int v = Source->GetValueInt(ModelName, PropertyName);
+        setCurrentIndex(v >= count() ? (count() > 0 ? 0 : -1) : (v >= 0 ? v : -1));
+    } else if (isStringKind(kind)) {
+        setCurrentIndex(findText(Source->GetValueStr(ModelName, PropertyName), Qt::MatchExactly));
+    }
+    setFixedHeight(30);
+}
+
+void TKOBUDropDown::Edit2Model()
+{
+    const TKOBUPropertyKind kind = Source->GetValueType(ModelName, PropertyName);
+    if (isIntegerKind(kind))
+        Source->SetValueInt(ModelName, PropertyName, currentIndex());
+    else if (isStringKind(kind))
+        Source->SetValueStr(ModelName, PropertyName, Text());
+}
+
+QString TKOBUDropDown::Text() const
+{
+    return currentIndex() >= 0 ? itemText(currentIndex()) : QString();
+}
+
+void TKOBUDropDown::SetText(const QString &aValue)
+{
+    setCurrentIndex(findText(aValue, Qt::MatchExactly));
+}
+
+void TKOBUDropDown::wheelEvent(QWheelEvent *event)
+{
+    if (!hasFocus()) {
+        event->ignore(); // leave the wheel to the scrolling container
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void TKOBUDropDown::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    if (!view()->isVisible())
+        NotifyFrameUpdate(this);
+}
+
+TKOBUDropDownEdit::TKOBUDropDownEdit(QWidget *AOwner)
+    : QComboBox(AOwner)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setFixedHeight(30);
+    setFocusPolicy(Qt::StrongFocus);
+    lineEdit()->installEventFilter(this);
+}
+
+void TKOBUDropDownEdit::Model2Edit()
+{
+    FillChoices(this, Source->GetValueStr(ModelName, PropNameList));
+    const TKOBUPropertyKind kind = Source->GetValueType(ModelName, PropertyName);
+    if (isIntegerKind(kind))
+        setCurrentIndex(Source->GetValueInt(ModelName, PropertyName));
+    else if (isStringKind(kind))
+        setEditText(Source->GetValueStr(ModelName, PropertyName));
+    setFixedHeight(30);
+}
+
+void TKOBUDropDownEdit::Edit2Model()
+{
+    const TKOBUPropertyKind kind = Source->GetValueType(ModelName, PropertyName);
+    if (isIntegerKind(kind))
+        Source->SetValueInt(ModelName, PropertyName, currentIndex());
+    else if (isStringKind(kind))
+        Source->SetValueStr(ModelName, PropertyName, currentText());
+}
+
+void TKOBUDropDownEdit::wheelEvent(QWheelEvent *event)
+{
+    if (!lineEdit()->hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+// The inner edit carries the focus look of the edits.
+bool TKOBUDropDownEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit()) {
+        if (event->type() == QEvent::FocusIn) {
+            fSavedFontSize = fontSizeOf(this);
+            setFontSize(this, fSavedFontSize + 2);
+        } else if (event->type() == QEvent::FocusOut
+                   && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+            setFontSize(this, fSavedFontSize);
+            NotifyFrameUpdate(this);
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+// ---- rich text ------------------------------------------------------------------------
+
+TKOBUTextEditor::TKOBUTextEditor(QWidget *AOwner)
+    : QTextEdit(AOwner)
+{
+    setAcceptRichText(true);
+}
+
+QString TKOBUTextEditor::RichFormat()
+{
+    return QStringLiteral("application/x-kobu-richtext");
+}
+
+QString TKOBUTextEditor::ContentAsHTML() const
+{
+    return DocumentToCompactHTML(*document());
+}
+
+bool TKOBUTextEditor::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasFormat(RichFormat()) || source->hasText();
+}
+
+void TKOBUTextEditor::insertFromMimeData(const QMimeData *source)
+{
+    QTextCursor cursor = textCursor();
+    if (source->hasFormat(RichFormat())) {
+        cursor.insertHtml(QString::fromUtf8(source->data(RichFormat())));
+    } else if (source->hasText()) {
+        // Plain text only: foreign HTML and styles never come in through the clipboard.
+        cursor.insertText(source->text());
+    }
+    setTextCursor(cursor);
+}
+
+QMimeData *TKOBUTextEditor::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    const QTextDocumentFragment fragment = textCursor().selection();
+    QTextDocument selection;
+    QTextCursor(&selection).insertFragment(fragment);
+    data->setData(RichFormat(), DocumentToCompactHTML(selection).toUtf8());
+    data->setText(fragment.toPlainText());
+    return data;
+}
+
+TKOBUTextEdit::TKOBUTextEdit(QWidget *AOwner)
+    : QPushButton(AOwner)
+    , fHiddenEditor(std::make_unique<QTextDocument>())
+{
+    setFixedHeight(30);
+    resize(300, 30);
+    setStyleSheet(QStringLiteral("text-align: left; padding-left: 6px;"));
+    connect(this, &QPushButton::clicked, this, &TKOBUTextEdit::OpenEditor);
+    SetMyText(QString());
+}
+
+TKOBUTextEdit::~TKOBUTextEdit() = default;
+
+void TKOBUTextEdit::SetMyText(const QString &Value)
+{
+    fMyText = Value;
+    if (!Value.trimmed().isEmpty()) {
+        QString summary = HTMLToPlainText(Value).trimmed();
+        if (summary.size() > 50)
+            summary = KOBUText::Copy(summary, 1, 50) + QStringLiteral(" ...");
+        fCaption = summary;
+        setText(summary);
+        setStyleSheet(QStringLiteral("text-align: left; padding-left: 6px;"));
+    } else {
+        fCaption = QStringLiteral("<FONT color=\"#C0C0C0\">") + TextPrompt + QStringLiteral("</FONT>");
+        setText(TextPrompt);
+        setStyleSheet(QStringLiteral("text-align: left; padding-left: 6px; color: #C0C0C0;"));
+    }
+}
+
+QString TKOBUTextEdit::TextBaustein() const
+{
+    if (!fTextBaustein.isEmpty())
+        return fTextBaustein;
+    const qsizetype p = KOBUText::Pos(QStringLiteral("text"), KOBUText::Lower(PropertyName));
+    return p > 0 ? KOBUText::Copy(PropertyName, 1, p - 1) : QString();
+}
+
+void TKOBUTextEdit::Model2Edit()
+{
+    SetMyText(NormalizeHTML(Source->GetValueStr(ModelName, PropertyName)));
+}
+
+void TKOBUTextEdit::Edit2Model()
+{
+    Source->SetValueStr(ModelName, PropertyName, fMyText);
+}
+
+QString TKOBUTextEdit::HTMLToPlainText(QString s)
+{
+    for (int i = 0; i < 1000 && s.contains(u'<'); ++i) {
+        const qsizetype open = KOBUText::Pos(u'<', s);
+        const qsizetype close = KOBUText::Pos(u'>', s);
+        if (close < open)
+            break; // a "<" without ">" after it ends the stripping
+        KOBUText::Delete(s, open, close - open + 1);
+    }
+    // Besides the named entities, the markup characters themselves ("&amp;", "&lt;",
+    // ...) are decoded, or a summary would show "Hof &amp; Gut".
+    s = XMLUnescapePlain(DecodeHTMLEntities(s));
+    s.remove(QStringLiteral("\r\n"));
+    return s;
+}
+
+QString TKOBUTextEdit::NormalizeHTML(const QString &s) const
+{
+    if (s.isEmpty())
+        return {};
+    fHiddenEditor->clear();
+    fHiddenEditor->setHtml(s);
+    return TKOBUModelText::StripFontElements(
+        TKOBUModelText::StripHTMLHeader(DocumentToCompactHTML(*fHiddenEditor)));
+}
+
+void TKOBUTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() != Qt::NoModifier || event->key() == Qt::Key_Tab
+        || event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Shift) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    OpenEditor();
+}
+
+void TKOBUTextEdit::OpenEditor()
+{
+    TKobuRemarkEditDlg dlg(window());
+    dlg.Editor->setHtml(fMyText);
+    dlg.setWindowTitle(TextPrompt);
+
+    TKOBUModelBase *model = Source ? Source->Model(ModelName) : nullptr;
+    auto *blockModel = qobject_cast<IKOBUTextBlockModel *>(model);
+    std::optional<QList<TKOBUModelBase *>> blocks;
+    if (blockModel)
+        blocks = blockModel->GetBuildingBlocks(TextBaustein());
+    dlg.ButtonTextBausteine->setVisible(blocks.has_value());
+    if (blocks) {
+        dlg.PopupMenuTB->clear();
+        dlg.TextBausteine = *blocks;
+        FillTextBlockMenu(dlg, TextBaustein());
+    }
+
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    // Blanks at either end would be lost in HTML: they become no-break spaces.
+    const QString plain = dlg.Editor->toPlainText();
+    if (plain.startsWith(u' ') || plain.endsWith(u' ')) {
+        QTextCursor c(dlg.Editor->document());
+        if (plain.startsWith(u' ')) {
+            c.setPosition(0);
+            c.setPosition(1, QTextCursor::KeepAnchor);
+            c.insertText(QString(QChar(0x00A0)));
+        }
+        if (plain.endsWith(u' ')) {
+            c.movePosition(QTextCursor::End);
+            c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            c.insertText(QString(QChar(0x00A0)));
+        }
+    }
+    const QString html = dlg.Editor->ContentAsHTML();
+    SetMyText(HTMLToPlainText(html).isEmpty()
+                  ? QString()
+                  : TKOBUModelText::StripFontElements(TKOBUModelText::StripHTMLHeader(html)));
+    NotifyFrameUpdate(this);
+}
+
+void TKOBUTextEdit::FillTextBlockMenu(TKobuRemarkEditDlg &aDlg, const QString &aPath)
+{
+    // Menu entries point at their block by tag: the block's index in TextBausteine.
+    const auto addEntry = [&aDlg](QMenu *aMenu, const QString &aName, const QString &aCaption,
+                                  int aTag) {
+        QAction *action = aMenu->addAction(aCaption);
+        action->setObjectName(aName);
+        action->setData(aTag);
+        QObject::connect(action, &QAction::triggered, &aDlg,
+                         [&aDlg, action] { aDlg.TextBausteinClick(action); });
+    };
+    const int offered = int(aDlg.TextBausteine.size());
+    for (int i = 0; i < offered; ++i) {
+        TKOBUModelBase *element = aDlg.TextBausteine[i];
+        if (auto *block = qobject_cast<TKOBUTextBlock *>(element)) {
+            addEntry(aDlg.PopupMenuTB, QStringLiteral("mi%1").arg(i), block->Name, i);
+        } else if (auto *group = qobject_cast<TKOBUTextBlocks *>(element)) {
+            QMenu *sub = aDlg.PopupMenuTB->addMenu(group->Name);
+            sub->setObjectName(QStringLiteral("mig%1").arg(i));
+            sub->menuAction()->setData(i);
+            const QList<TKOBUModelBase *> members = group->ByPath(aPath);
+            for (int j = 0; j < members.size(); ++j) {
+                auto *member = qobject_cast<TKOBUTextBlock *>(members[j]);
+                if (!member)
+                    continue;
+                aDlg.TextBausteine.append(member);
+                addEntry(sub, sub->objectName() + QStringLiteral("j%1").arg(j), member->Name,
+                         int(aDlg.TextBausteine.size()) - 1);
+            }
+        }
+    }
+}

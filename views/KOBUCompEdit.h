@@ -1,0 +1,292 @@
+#pragma once
+
+#include "KOBUCompInterfaces.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+class QTextDocument;
+class TKobuRemarkEditDlg;
+
+// Calls the UpdateMethod of the frame that holds aControl, if it has one: what every
+// control does after the user finished a change.
+void NotifyFrameUpdate(QWidget *aControl);
+
+// The binding fields every bound control carries.
+#define KOBU_BOUND_CONTROL                                                                          \
+    Q_INTERFACES(IKOBUModelEdit)                                                                    \
+    Q_PROPERTY(QString ModelName MEMBER ModelName)                                                  \
+    Q_PROPERTY(QString PropertyName MEMBER PropertyName)                                            \
+                                                                                                    \
+public:                                                                                             \
+    QString ModelName;                                                                              \
+    QString PropertyName;                                                                           \
+    void SetSource(TKOBUModelSource *ASource) override { Source = ASource; }                        \
+                                                                                                    \
+protected:                                                                                          \
+    TKOBUModelSource *Source = nullptr;                                                             \
+                                                                                                    \
+private:
+
+// A line edit with the program's focus look: while it has the focus its font is two
+// points larger and its caret a yellow bar two pixels wide (invisible when read-only).
+class TKOBUBasicEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TKOBUBasicEdit(QWidget *AOwner = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    // Runs when the user leaves the edit, before the frame update.
+    virtual void DoExit() {}
+
+private:
+    qreal fSavedFontSize = 0;
+};
+
+class TKOBUEdit : public TKOBUBasicEdit, public IKOBUModelEdit
+{
+    Q_OBJECT
+    KOBU_BOUND_CONTROL
+
+public:
+    using TKOBUBasicEdit::TKOBUBasicEdit;
+    void Model2Edit() override;
+    void Edit2Model() override;
+};
+
+class TKOBUIntegerEdit : public TKOBUBasicEdit, public IKOBUModelEdit
+{
+    Q_OBJECT
+    KOBU_BOUND_CONTROL
+
+public:
+    explicit TKOBUIntegerEdit(QWidget *AOwner = nullptr);
+    int Value() const;
+    void SetValue(int aValue);
+    void Model2Edit() override;
+    void Edit2Model() override;
+};
+
+// A money edit: two decimals, decimal comma, right aligned; optionally held between
+// MinValue and MaxValue when the user leaves it.
+class TKOBUFloatEdit : public TKOBUBasicEdit, public IKOBUModelEdit
+{
+    Q_OBJECT
+    KOBU_BOUND_CONTROL
+    Q_PROPERTY(double MaxValue MEMBER MaxValue)
+    Q_PROPERTY(double MinValue MEMBER MinValue)
+    Q_PROPERTY(bool MinMaxValuesEnabled MEMBER MinMaxValuesEnabled)
+
+public:
+    explicit TKOBUFloatEdit(QWidget *AOwner = nullptr);
+    // The value of the text; the last valid value while the text is no number.
+    double Value() const;
+    void SetValue(double aValue);
+    void Model2Edit() override;
+    void Edit2Model() override;
+
+    double MaxValue = 0;
+    double MinValue = 0;
+    bool MinMaxValuesEnabled = false;
+
+signals:
+    void OnMinMaxChanged(QObject *Sender);
+
+protected:
+    void DoExit() override;
+
+private:
+    mutable double fValue = 0;
+};
+
+// A label that is not bound: 16 points, no word wrap, plain text.
+class TKOBULabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit TKOBULabel(QWidget *AOwner = nullptr);
+};
+
+// Shows a model property as plain text.
+class TKOBUPropertyLabel : public QLabel, public IKOBUModelEdit
+{
+    Q_OBJECT
+    KOBU_BOUND_CONTROL
+
+public:
+    explicit TKOBUPropertyLabel(QWidget *AOwner = nullptr);
+    void Model2Edit() override;
+    void Edit2Model() override {}
+};
+
+// Shows a model property as HTML.
+class TKOBUHTMLLabel : public QLabel, public IKOBUModelEdit
+{
+    Q_OBJECT
+    KOBU_BOUND_CONTROL
+
+public:
+    explicit TKOBUHTMLLabel(QWidget *AOwner = nullptr);
+    void Model2Edit() override;
+    void Edit2Model() override {}
+};
+
+// A date edit; the value 0 (no date) shows "kein Datum". MinDate and MaxDate are only
+// stored: the view that sets them enforces them.
+class TKOBUDateEdit : public QDateEdit, public IKOBUModelEdit
+{
+    Q_OBJECT
+    KOBU_BOUND_CONTROL
+
+public:
+    explicit TKOBUDateEdit(QWidget *AOwner = nullptr);
+    TDateTime Date() const;
+    void SetDate(TDateTime aValue);
+    void Model2Edit() override;
+    void Edit2Model() override;
+
+    TDateTime MinDate = 0;
+    TDateTime MaxDate = 0;
+
+private:
+    TDateTime fTimeOfDay = 0; // kept, so writing the date back loses no time of day
+};
+
+class TKOBUCheckBox : public QCheckBox, public IKOBUModelEdit
+{
+    Q_OBJECT
+    KOBU_BOUND_CONTROL
+
+public:
+    explicit TKOBUCheckBox(QWidget *AOwner = nullptr);
+    void Model2Edit() override;
+    void Edit2Model() override;
+};
+
+// A list of choices read from a second property of the model (a ;-list). The mouse
+// wheel changes the selection only while the control has the focus.
+class TKOBUDropDown : public QComboBox, public IKOBUModelEdit
+{
+    Q_OBJECT
+    KOBU_BOUND_CONTROL
+    Q_PROPERTY(QString PropNameList MEMBER PropNameList)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+
+public:
+    explicit TKOBUDropDown(QWidget *AOwner = nullptr);
+    void Model2Edit() override;
+    void Edit2Model() override;
+    QString Text() const;
+    void SetText(const QString &aValue);
+
+    QString PropNameList;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+// A list of choices with free text.
+class TKOBUDropDownEdit : public QComboBox, public IKOBUModelEdit
+{
+    Q_OBJECT
+    KOBU_BOUND_CONTROL
+    Q_PROPERTY(QString PropNameList MEMBER PropNameList)
+
+public:
+    explicit TKOBUDropDownEdit(QWidget *AOwner = nullptr);
+    void Model2Edit() override;
+    void Edit2Model() override;
+
+    QString PropNameList;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    qreal fSavedFontSize = 0;
+};
+
+// Fills a combo box with the ;-list of choices of a model property.
+void FillChoices(QComboBox *aBox, const QString &aChoices);
+
+// The rich-text editor of the remark dialog and the text view. Copies carry the
+// program's own rich format; pasting takes it or plain text.
+class TKOBUTextEditor : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TKOBUTextEditor(QWidget *AOwner = nullptr);
+
+    // The MIME type of the program's own rich format (compact HTML).
+    static QString RichFormat();
+    // The content in the program's compact HTML form.
+    QString ContentAsHTML() const;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
+};
+
+// An HTML text shown as a one-line summary on a button; a click opens the editor.
+class TKOBUTextEdit : public QPushButton, public IKOBUModelEdit
+{
+    Q_OBJECT
+    KOBU_BOUND_CONTROL
+    Q_PROPERTY(QString TextPrompt MEMBER TextPrompt)
+    Q_PROPERTY(QString TextBaustein READ TextBaustein WRITE SetTextBaustein)
+
+public:
+    explicit TKOBUTextEdit(QWidget *AOwner = nullptr);
+    ~TKOBUTextEdit() override;
+
+    QString MyText() const { return fMyText; }
+    void SetMyText(const QString &Value);
+    // What the button shows: the summary, or the prompt in grey as mini-HTML.
+    QString Caption() const { return fCaption; }
+
+    // The key of the text blocks offered in the editor: the stored value, else the part
+    // of PropertyName before its first "text" (any case), else empty.
+    QString TextBaustein() const;
+    void SetTextBaustein(const QString &aValue) { fTextBaustein = aValue; }
+
+    void Model2Edit() override;
+    void Edit2Model() override;
+
+    // The plain text of an HTML text: tags removed (at most 1000), entities and the
+    // escaped markup characters decoded, CR LF pairs removed.
+    static QString HTMLToPlainText(QString s);
+    // The HTML text as the editor writes it back, without header and font elements.
+    QString NormalizeHTML(const QString &s) const;
+    // Opens the editor dialog (what a click or a key press does).
+    void OpenEditor();
+
+    QString TextPrompt;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // Builds the dialog's text-block menu: "mi"+i for a block, "mig"+i for a group with
+    // its blocks of aPath as "mig"+i+"j"+j (appended to the dialog's list).
+    static void FillTextBlockMenu(TKobuRemarkEditDlg &aDlg, const QString &aPath);
+
+    QString fMyText;
+    QString fCaption;
+    QString fTextBaustein;
+    std::unique_ptr<QTextDocument> fHiddenEditor;
+};
