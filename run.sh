@@ -1,8 +1,38 @@
 #!/usr/bin/env bash
-# Builds the release configuration and starts the client.
+# Builds the release configuration, starts the sync server with the demo data on
+# 127.0.0.1:9000 and the client against it; the server stops when the client ends.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOBU_BUILD_TESTS=OFF
 cmake --build build
-exec ./build/app/kobu "$@"
+
+data_home="${KOBU_APPDATA:-${XDG_DATA_HOME:-$HOME/.local/share}}"
+db="$data_home/kobu-sync-server/kobu-sync.sqlite"
+mkdir -p "$(dirname "$db")"
+log="$(dirname "$db")/server.log"
+
+./build/server/kobu-sync-server --listen 127.0.0.1 --port 9000 --db "$db" --demo >"$log" 2>&1 &
+server_pid=$!
+stop_server() {
+    if kill -0 "$server_pid" 2>/dev/null; then
+        kill -TERM "$server_pid"
+        wait "$server_pid" || true
+    fi
+}
+trap stop_server EXIT
+
+# Wait until the server listens (or has given up).
+for _ in $(seq 1 100); do
+    grep -q "listening on" "$log" 2>/dev/null && break
+    if ! kill -0 "$server_pid" 2>/dev/null; then
+        echo "kobu-sync-server did not start:" >&2
+        cat "$log" >&2
+        exit 1
+    fi
+    sleep 0.2
+done
+grep -q "listening on" "$log" || { echo "kobu-sync-server did not start in time" >&2; cat "$log" >&2; exit 1; }
+echo "kobu-sync-server runs on 127.0.0.1:9000 (database $db, log $log)"
+
+./build/app/kobu /host=127.0.0.1 /port=9000 "$@"

@@ -3,6 +3,8 @@
 // POST of the same body size to the same server in the same run. Prints figures;
 // it never passes or fails. KOBU_BENCH_SECONDS sets the time per measurement
 // (default 2); each client stops after 20000 round trips at the latest.
+#include "BenchSupport.h"
+
 #include "HvSyncClientConnectorRO.h"
 #include "ROHttpClientChannel.h"
 #include "SyncServerRunner.h"
@@ -11,83 +13,19 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
+using namespace bench;
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <thread>
 #include <vector>
 
-namespace {
-
-constexpr int kMaxPerClient = 20000;
-
-struct TFigures
-{
-    double PerSecond = 0;
-    double P50Ms = 0;
-    double P99Ms = 0;
-    qsizetype Count = 0;
-};
-
-// Runs aOne on aClients threads until the time is up; each thread gets its own
-// state from aMakeClient.
-TFigures measure(int aClients, double aSeconds,
-                 const std::function<std::function<void()>()> &aMakeClient)
-{
-    std::vector<std::vector<qint64>> samples(aClients);
-    std::vector<std::thread> threads;
-    std::atomic<bool> failed{false};
-    QElapsedTimer wall;
-    wall.start();
-    for (int c = 0; c < aClients; ++c) {
-        threads.emplace_back([&, c] {
-            std::function<void()> one = aMakeClient();
-            QElapsedTimer t;
-            while (wall.elapsed() < qint64(aSeconds * 1000) && int(samples[c].size()) < kMaxPerClient) {
-                t.start();
-                try {
-                    one();
-                } catch (const std::exception &e) {
-                    std::fprintf(stderr, "call failed: %s\n", e.what());
-                    failed = true;
-                    return;
-                }
-                samples[c].push_back(t.nsecsElapsed());
-            }
-        });
-    }
-    for (std::thread &t : threads)
-        t.join();
-    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
-    std::vector<qint64> all;
-    for (const auto &s : samples)
-        all.insert(all.end(), s.begin(), s.end());
-    TFigures f;
-    if (all.empty() || failed)
-        return f;
-    std::sort(all.begin(), all.end());
-    f.Count = qsizetype(all.size());
-    f.PerSecond = double(all.size()) / elapsed;
-    f.P50Ms = double(all[all.size() / 2]) / 1e6;
-    f.P99Ms = double(all[std::min(all.size() - 1, all.size() * 99 / 100)]) / 1e6;
-    return f;
-}
-
-void print(const char *aWhat, int aClients, const TFigures &f)
-{
-    std::printf("%-28s clients=%d n=%lld per_s=%.0f p50_ms=%.3f p99_ms=%.3f\n", aWhat, aClients,
-                qlonglong(f.Count), f.PerSecond, f.P50Ms, f.P99Ms);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const double seconds = qEnvironmentVariableIsSet("KOBU_BENCH_SECONDS")
-                               ? qBound(0.1, qEnvironmentVariable("KOBU_BENCH_SECONDS").toDouble(), 60.0)
-                               : 2.0;
+    const double seconds = benchSeconds();
     TSyncServerConfig config;
     config.TestFunctions = true;
     TSyncServerRunner server(config);
@@ -125,13 +63,7 @@ int main(int argc, char *argv[])
                 throw std::runtime_error("wrong echo");
         };
     };
-    const auto bareClient = [&]() -> std::function<void()> {
-        return [&] {
-            const TROHttpReply r = HttpPost(echoUrl, bareBody, QStringLiteral("bench"), 10000, 1 << 20);
-            if (r.Status != 200 || r.Body.size() != bareBody.size())
-                throw std::runtime_error("bare POST failed");
-        };
-    };
+    const auto bareClient = bareEchoClient(echoUrl, bareBody);
 
     TFigures rt1, bare1;
     for (int clients : {1, 8}) {

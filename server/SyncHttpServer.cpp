@@ -1,5 +1,9 @@
 #include "SyncHttpServer.h"
 
+#include "SyncFunctions.h"
+#include "SyncSeed.h"
+#include "SyncStore.h"
+
 #include <QElapsedTimer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -54,9 +58,10 @@ TKOBUSyncHttpServer::TKOBUSyncHttpServer(TSyncServerConfig aConfig, QObject *aPa
                     timer.start();
                     const TSyncBinOutcome out = service->HandleBin(aRequest.body());
                     qCInfo(lcSyncServer).noquote()
-                        << QStringLiteral("%1 %2 %3 ms %4")
+                        << QStringLiteral("%1 %2 %3 %4 ms %5")
                                .arg(out.Operation.isEmpty() ? QStringLiteral("-") : out.Operation,
-                                    out.Func.isEmpty() ? QStringLiteral("-") : out.Func)
+                                    out.Func.isEmpty() ? QStringLiteral("-") : out.Func,
+                                    out.User.isEmpty() ? QStringLiteral("-") : out.User)
                                .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 2)
                                .arg(out.Outcome);
                     return binaryResponse(out.Body, out.Status);
@@ -72,8 +77,33 @@ TKOBUSyncHttpServer::TKOBUSyncHttpServer(TSyncServerConfig aConfig, QObject *aPa
 
 TKOBUSyncHttpServer::~TKOBUSyncHttpServer() = default;
 
+bool TKOBUSyncHttpServer::OpenStore(QString *aError, QStringList *aLog)
+{
+    const TSyncServerConfig &config = fService->Config();
+    if (fStore || config.DatabasePath.isEmpty())
+        return true;
+    auto store = std::make_unique<TSyncStore>();
+    if (!store->Open(config.DatabasePath, aError))
+        return false;
+    for (const QString &folder : config.SeedFolders) {
+        QString error;
+        if (!SyncSeed::ImportFolder(*store, folder, &error, aLog)) {
+            if (aError)
+                *aError = QStringLiteral("seed %1: %2").arg(folder, error);
+            return false;
+        }
+    }
+    fStore = std::move(store);
+    fFunctions = std::make_unique<TKOBUSyncFunctions>(*fStore, config.SessionIdleMinutes,
+                                                      config.ClockOffsetDays);
+    fFunctions->Install(*fService);
+    return true;
+}
+
 bool TKOBUSyncHttpServer::Listen(const QHostAddress &aAddress, quint16 aPort, QString *aError)
 {
+    if (!OpenStore(aError))
+        return false;
     auto *tcp = new TLowDelayTcpServer(fService->Config().MaxRequestBytes + kHeaderAllowance, this);
     if (!tcp->listen(aAddress, aPort)) {
         if (aError)

@@ -32,7 +32,10 @@ private:
 };
 
 // The sync server on HTTP: POST /bin carries the service. Logs one line per
-// request (operation, function, duration, outcome), never arguments.
+// request (operation, function, user, duration, outcome), never arguments.
+class TKOBUSyncFunctions;
+class TSyncStore;
+
 class TKOBUSyncHttpServer : public QObject
 {
     Q_OBJECT
@@ -41,14 +44,22 @@ public:
     explicit TKOBUSyncHttpServer(TSyncServerConfig aConfig, QObject *aParent = nullptr);
     ~TKOBUSyncHttpServer() override;
 
+    // Opens the database of the configuration (when it names one), imports its seed
+    // folders and offers the sync functions. Listen does it when it was not done.
+    bool OpenStore(QString *aError, QStringList *aLog = nullptr);
+
     // Port 0 picks a free port. Returns false with aError set on failure.
     bool Listen(const QHostAddress &aAddress, quint16 aPort, QString *aError);
     quint16 Port() const;
 
     TKOBUSyncServerService *Service() const { return fService.get(); }
+    TSyncStore *Store() const { return fStore.get(); }
+    TKOBUSyncFunctions *Functions() const { return fFunctions.get(); }
 
 private:
     std::unique_ptr<TKOBUSyncServerService> fService;
+    std::unique_ptr<TSyncStore> fStore;
+    std::unique_ptr<TKOBUSyncFunctions> fFunctions;
     QHttpServer fHttp;
     QPointer<TLowDelayTcpServer> fTcp;
 };

@@ -49,6 +49,18 @@ void TKOBUSyncServerService::AddException(const ExceptionStructure &aException)
     fExceptions.append(aException);
 }
 
+void TKOBUSyncServerService::SetExceptionReader(TSyncExceptionReader aReader)
+{
+    std::lock_guard lock(fMutex);
+    fExceptionReader = std::move(aReader);
+}
+
+void TKOBUSyncServerService::SetUserResolver(TSyncUserResolver aResolver)
+{
+    std::lock_guard lock(fMutex);
+    fUserResolver = std::move(aResolver);
+}
+
 TROSyncDateTime TKOBUSyncServerService::ServerTime() const
 {
     const QDateTime now = KOBUClock::Now();
@@ -95,6 +107,13 @@ TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest)
     }
     out.Operation = operation;
     out.Func = func;
+    TSyncUserResolver resolver;
+    {
+        std::lock_guard lock(fMutex);
+        resolver = fUserResolver;
+    }
+    if (resolver)
+        out.User = resolver(request.ClientId);
     return out;
 }
 
@@ -122,6 +141,15 @@ TSyncResponse TKOBUSyncServerService::dispatch(const TSyncRequest &aRequest)
         break;
     }
     case TSyncOperation::GetExceptions: {
+        TSyncExceptionReader reader;
+        {
+            std::lock_guard lock(fMutex);
+            reader = fExceptionReader;
+        }
+        if (reader) {
+            resp.Exceptions = reader(aRequest.ClientId, aRequest.StartFrom, aRequest.Date);
+            break;
+        }
         std::lock_guard lock(fMutex);
         for (qsizetype i = qMax(0, aRequest.StartFrom); i < fExceptions.size(); ++i) {
             if (fExceptions[i].Date >= aRequest.Date)

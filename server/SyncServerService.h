@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 
@@ -42,6 +43,13 @@ struct TSyncServerConfig
     // Registers the "ECHO" function (result = first argument, transport stream
     // returned as received). For tests and benchmarks only.
     bool TestFunctions = false;
+    // The SQLite database of the sync functions; without one only the wire
+    // operations (and ECHO) are served.
+    QString DatabasePath;
+    // Seed folders imported when the database is opened.
+    QStringList SeedFolders;
+    // A login ends after this many minutes without a request.
+    int SessionIdleMinutes = 60;
 };
 
 // What one POST to /bin produced, for the answer and the log line.
@@ -52,7 +60,15 @@ struct TSyncBinOutcome
     QString Operation; // empty when the request could not be read
     QString Func;
     QString Outcome; // "ok", "exception <class>" or "rejected"
+    QString User;    // the session's user, when there is one
 };
+
+// Reads stored crash reports for GetExceptions (the caller's client id, StartFrom,
+// Date). Throws to refuse.
+using TSyncExceptionReader =
+    std::function<ArrayOfException(const QUuid &, qint32, TROSyncDateTime)>;
+// The user a client id is logged in as (for the log), or "".
+using TSyncUserResolver = std::function<QString(const QUuid &)>;
 
 // The service behind /bin: opens the envelope, reads the message, runs the
 // operation and writes the enveloped answer. Failures become exception messages
@@ -68,8 +84,11 @@ public:
 
     // Adds or replaces the handler of a sync function (names are matched exactly).
     void RegisterFunction(const QString &aFunc, TSyncFunctionHandler aHandler);
-    // Stores a crash report for GetExceptions.
+    // Stores a crash report for GetExceptions (when no reader is set).
     void AddException(const ExceptionStructure &aException);
+    // Replaces the in-memory crash reports by a reader (a database).
+    void SetExceptionReader(TSyncExceptionReader aReader);
+    void SetUserResolver(TSyncUserResolver aResolver);
 
     TROSyncDateTime ServerTime() const;
 
@@ -86,4 +105,6 @@ private:
     mutable std::mutex fMutex;
     QHash<QString, TSyncFunctionHandler> fFunctions;
     ArrayOfException fExceptions;
+    TSyncExceptionReader fExceptionReader;
+    TSyncUserResolver fUserResolver;
 };

@@ -1,10 +1,166 @@
+#include "KOBUAppInfo.h"
 #include "SyncHttpServer.h"
+#include "SyncSeed.h"
+#include "SyncStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+int gSignalFd[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(gSignalFd[1], &c, 1);
+}
+
+// SIGTERM and SIGINT end the event loop, so the server closes its database cleanly.
+void quitOnSignals(QCoreApplication &aApp)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalFd) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(gSignalFd[0], QSocketNotifier::Read, &aApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, &aApp, [&aApp] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(gSignalFd[0], &c, 1);
+        std::fprintf(stderr, "kobu-sync-server: shutting down\n");
+        aApp.quit();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+int fail(const QString &aText)
+{
+    std::fprintf(stderr, "kobu-sync-server: %s\n", qPrintable(aText));
+    return 2;
+}
+
+// One line from standard input, without echo when it is a terminal.
+bool readPassword(QString *aPassword)
+{
+    const bool tty = ::isatty(STDIN_FILENO) != 0;
+    termios saved = {};
+    if (tty) {
+        std::fprintf(stderr, "Password: ");
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool ok = bool(std::getline(std::cin, line));
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    *aPassword = QString::fromStdString(line);
+    return ok && !aPassword->isEmpty();
+}
+
+QString defaultDatabase()
+{
+    return QDir(KOBULocalAppDataFolder()).filePath(QStringLiteral("kobu-sync-server/kobu-sync.sqlite"));
+}
+
+QString demoFolder()
+{
+    if (qEnvironmentVariableIsSet("KOBU_DEMO_DIR"))
+        return qEnvironmentVariable("KOBU_DEMO_DIR");
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("../share/kobu/demo"));
+    if (QFileInfo(installed).isDir())
+        return QDir::cleanPath(installed);
+    return QStringLiteral(KOBU_SOURCE_DEMO_DIR);
+}
+
+bool openStore(TSyncStore &aStore, const QString &aPath, QString *aError)
+{
+    const QFileInfo info(aPath);
+    if (!QDir().mkpath(info.absolutePath())) {
+        *aError = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
+        return false;
+    }
+    return aStore.Open(aPath, aError);
+}
+
+// The administration commands work on the database directly (the server may be stopped).
+int administer(const QString &aCommand, const QStringList &aArgs, const QString &aDb, const QString &aName,
+               bool aAdmin)
+{
+    const auto needs = [&](int aCount, const char *aUsage) {
+        if (aArgs.size() != aCount) {
+            fail(QStringLiteral("usage: kobu-sync-server %1").arg(QString::fromLatin1(aUsage)));
+            return false;
+        }
+        return true;
+    };
+    TSyncStore store;
+    QString error;
+    if (aCommand == QStringLiteral("add-user")) {
+        if (!needs(1, "add-user LOGIN [--name NAME] [--admin] [--db FILE] < password"))
+            return 2;
+        QString password;
+        if (!readPassword(&password))
+            return fail(QStringLiteral("no password on standard input"));
+        if (!openStore(store, aDb, &error) || !store.AddUser(aArgs[0], aName, password, aAdmin, &error))
+            return fail(error);
+        std::printf("user %s added\n", qPrintable(aArgs[0]));
+    } else if (aCommand == QStringLiteral("set-password")) {
+        if (!needs(1, "set-password LOGIN [--db FILE] < password"))
+            return 2;
+        QString password;
+        if (!readPassword(&password))
+            return fail(QStringLiteral("no password on standard input"));
+        if (!openStore(store, aDb, &error) || !store.SetPassword(aArgs[0], password, &error))
+            return fail(error);
+        std::printf("password of %s set\n", qPrintable(aArgs[0]));
+    } else if (aCommand == QStringLiteral("assign")) {
+        if (!needs(2, "assign PROJECT_ID LOGIN [--db FILE]"))
+            return 2;
+        bool ok = false;
+        const qint64 id = aArgs[0].toLongLong(&ok);
+        if (!ok)
+            return fail(QStringLiteral("invalid project id %1").arg(aArgs[0]));
+        if (!openStore(store, aDb, &error) || !store.AssignProject(id, aArgs[1], &error))
+            return fail(error);
+        std::printf("project %lld assigned to %s\n", qlonglong(id), qPrintable(aArgs[1]));
+    } else if (aCommand == QStringLiteral("import")) {
+        if (!needs(1, "import DIR [--db FILE]"))
+            return 2;
+        QStringList log;
+        if (!openStore(store, aDb, &error) || !SyncSeed::ImportFolder(store, aArgs[0], &error, &log))
+            return fail(error);
+        for (const QString &line : log)
+            std::printf("%s\n", qPrintable(line));
+    } else {
+        return fail(QStringLiteral("unknown command %1 (see --help)").arg(aCommand));
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -12,17 +168,40 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("kobu-sync-server"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("KOBU reference sync server"));
+    parser.setApplicationDescription(QStringLiteral(
+        "KOBU reference sync server.\n\n"
+        "Without a command it serves the sync service on POST /bin.\n"
+        "Commands (they work on the database; the password is read from standard input):\n"
+        "  add-user LOGIN [--name NAME] [--admin]   add a user\n"
+        "  set-password LOGIN                       set a user's password\n"
+        "  assign PROJECT_ID LOGIN                  assign a project to a user\n"
+        "  import DIR                               import the seed files of a folder"));
     parser.addHelpOption();
-    const QCommandLineOption addressOpt(QStringLiteral("address"),
-                                        QStringLiteral("Address to listen on (default 127.0.0.1)."),
-                                        QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Administration command (see above)."),
+                                 QStringLiteral("[command [arguments]]"));
+    const QCommandLineOption listenOpt({QStringLiteral("listen"), QStringLiteral("address")},
+                                       QStringLiteral("Address to listen on (default 127.0.0.1; --address is "
+                                                      "the same)."),
+                                       QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption portOpt(QStringLiteral("port"),
                                      QStringLiteral("Port to listen on, 0 = any free port (default 9000)."),
                                      QStringLiteral("port"), QStringLiteral("9000"));
+    const QCommandLineOption dbOpt(QStringLiteral("db"),
+                                   QStringLiteral("SQLite database file (default %1).").arg(defaultDatabase()),
+                                   QStringLiteral("file"), defaultDatabase());
+    const QCommandLineOption seedOpt(QStringLiteral("seed"),
+                                     QStringLiteral("Import the seed files of this folder at start (repeatable)."),
+                                     QStringLiteral("dir"));
+    const QCommandLineOption demoOpt(QStringLiteral("demo"),
+                                     QStringLiteral("Import the demo data at start (users demo/demo and "
+                                                    "admin; for trying out only)."));
     const QCommandLineOption offsetOpt(QStringLiteral("clock-offset-days"),
                                        QStringLiteral("Days added to the server's date (for tests)."),
                                        QStringLiteral("days"), QStringLiteral("0"));
+    const QCommandLineOption sessionOpt(QStringLiteral("session-minutes"),
+                                        QStringLiteral("Minutes without a request after which a login ends "
+                                                       "(default 60)."),
+                                        QStringLiteral("minutes"), QStringLiteral("60"));
     const QCommandLineOption passwordOpt(
         QStringLiteral("password"),
         QStringLiteral("Password of the AES envelope (else KOBU_AES_PASSWORD, else the built-in one)."),
@@ -32,13 +211,17 @@ int main(int argc, char *argv[])
                                     QStringLiteral("bytes"));
     const QCommandLineOption testOpt(QStringLiteral("test-functions"),
                                      QStringLiteral("Offer the ECHO function and /echo (tests and benchmarks)."));
-    parser.addOptions({addressOpt, portOpt, offsetOpt, passwordOpt, maxOpt, testOpt});
+    const QCommandLineOption nameOpt(QStringLiteral("name"), QStringLiteral("add-user: the display name."),
+                                     QStringLiteral("name"));
+    const QCommandLineOption adminOpt(QStringLiteral("admin"), QStringLiteral("add-user: an administrator."));
+    parser.addOptions({listenOpt, portOpt, dbOpt, seedOpt, demoOpt, offsetOpt, sessionOpt, passwordOpt,
+                       maxOpt, testOpt, nameOpt, adminOpt});
     parser.process(app);
 
-    const auto fail = [](const QString &aText) {
-        std::fprintf(stderr, "kobu-sync-server: %s\n", qPrintable(aText));
-        return 2;
-    };
+    const QString db = parser.value(dbOpt);
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty())
+        return administer(positional.first(), positional.mid(1), db, parser.value(nameOpt), parser.isSet(adminOpt));
 
     TSyncServerConfig config;
     if (parser.isSet(passwordOpt))
@@ -49,28 +232,46 @@ int main(int argc, char *argv[])
     config.ClockOffsetDays = parser.value(offsetOpt).toInt(&ok);
     if (!ok)
         return fail(QStringLiteral("invalid --clock-offset-days"));
+    config.SessionIdleMinutes = parser.value(sessionOpt).toInt(&ok);
+    if (!ok || config.SessionIdleMinutes <= 0)
+        return fail(QStringLiteral("invalid --session-minutes"));
     if (parser.isSet(maxOpt)) {
         config.MaxRequestBytes = parser.value(maxOpt).toLongLong(&ok);
         if (!ok || config.MaxRequestBytes <= 0)
             return fail(QStringLiteral("invalid --max-request-bytes"));
     }
     config.TestFunctions = parser.isSet(testOpt);
-    const QHostAddress address(parser.value(addressOpt));
+    const QHostAddress address(parser.value(listenOpt));
     if (address.isNull())
-        return fail(QStringLiteral("invalid --address"));
+        return fail(QStringLiteral("invalid --listen"));
     const uint port = parser.value(portOpt).toUInt(&ok);
     if (!ok || port > 65535)
         return fail(QStringLiteral("invalid --port"));
+    if (!QDir().mkpath(QFileInfo(db).absolutePath()))
+        return fail(QStringLiteral("cannot create the folder of %1").arg(db));
+    config.DatabasePath = db;
+    if (parser.isSet(demoOpt))
+        config.SeedFolders.append(demoFolder());
+    config.SeedFolders.append(parser.values(seedOpt));
 
     TKOBUSyncHttpServer server(config);
     QString error;
+    QStringList log;
+    if (!server.OpenStore(&error, &log))
+        return fail(error);
+    for (const QString &line : log)
+        std::printf("seed %s\n", qPrintable(line));
     if (!server.Listen(address, quint16(port), &error))
         return fail(QStringLiteral("cannot listen on %1:%2: %3")
                         .arg(address.toString())
                         .arg(port)
                         .arg(error));
+    if (!address.isLoopback())
+        std::fprintf(stderr, "kobu-sync-server: warning: listening on %s, not only on this machine\n",
+                     qPrintable(address.toString()));
     std::printf("kobu-sync-server listening on %s:%u\n", qPrintable(address.toString()),
                 unsigned(server.Port()));
     std::fflush(stdout);
+    quitOnSignals(app);
     return app.exec();
 }

@@ -9,9 +9,12 @@ usage: independent_client.py <path to kobu-sync-server>
 import datetime
 import hashlib
 import http.client
+import json
+import os
 import struct
 import subprocess
 import sys
+import tempfile
 import uuid
 import zlib
 
@@ -137,7 +140,9 @@ def now_days() -> float:
 
 
 def main() -> int:
-    server = subprocess.Popen([sys.argv[1], "--port", "0", "--test-functions"],
+    tmp = tempfile.TemporaryDirectory()
+    server = subprocess.Popen([sys.argv[1], "--port", "0", "--test-functions", "--demo",
+                               "--db", os.path.join(tmp.name, "server.sqlite")],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     failures = []
 
@@ -148,6 +153,8 @@ def main() -> int:
 
     try:
         line = server.stdout.readline()
+        while "listening on" not in line and line:
+            line = server.stdout.readline()
         port = int(line.strip().rsplit(":", 1)[1])
         client = uuid.uuid4()
 
@@ -179,6 +186,21 @@ def main() -> int:
         r.lstr()
         check(status == 500 and kind == 1 and r.lstr() == b"Unknown function: NOPE", "unknown function")
 
+        # The demo organiser logs in and reads the shows assigned to them.
+        status, reply = post(port, envelope(message(client, process_request("KOBUMODEL", ["demo", "ENV", -1, ""]))))
+        flags, kind, r = parse(open_envelope(reply), client)
+        check(status == 500 and kind == 1, "no environment without a login")
+        status, reply = post(port, envelope(message(client, process_request("KOBUAUTHENTICATE", ["demo", "demo"]))))
+        flags, kind, r = parse(open_envelope(reply), client)
+        r.lstr(), r.lstr()
+        check(status == 200 and json.loads(r.variant())["status"] == "OK", "demo login")
+        status, reply = post(port, envelope(message(client, process_request("KOBUMODEL", ["demo", "ENV", -1, ""]))))
+        flags, kind, r = parse(open_envelope(reply), client)
+        r.lstr(), r.lstr()
+        env = json.loads(r.variant())
+        check(status == 200 and [p["id"] for p in env["projects"]] == ["4711", "4712", "4713", "4714"],
+              "environment of the demo organiser")
+
         # The wrong password: the server cannot read the request.
         status, reply = post(port, envelope(message(client, process_request("ECHO", [])), "wrong"))
         check(status == 500 and open_envelope(reply, "wrong")[:5] != b"RO107", "wrong password is refused")
@@ -188,6 +210,7 @@ def main() -> int:
     finally:
         server.terminate()
         server.wait(timeout=10)
+        tmp.cleanup()
     return 1 if failures else 0
 
 

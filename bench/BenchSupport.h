@@ -1,0 +1,107 @@
+#pragma once
+
+// Shared by the sync benchmarks: runs one call on several client threads for a
+// bounded time and count, and prints its figures.
+#include "ROHttpClientChannel.h"
+
+#include <QElapsedTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace bench {
+
+constexpr int kMaxPerClient = 20000;
+
+struct TFigures
+{
+    double PerSecond = 0;
+    double P50Ms = 0;
+    double P99Ms = 0;
+    qsizetype Count = 0;
+};
+
+// Runs aOne on aClients threads until the time is up; each thread gets its own
+// state from aMakeClient.
+inline TFigures measure(int aClients, double aSeconds,
+                 const std::function<std::function<void()>()> &aMakeClient)
+{
+    std::vector<std::vector<qint64>> samples(aClients);
+    std::vector<std::thread> threads;
+    std::atomic<bool> failed{false};
+    QElapsedTimer wall;
+    wall.start();
+    for (int c = 0; c < aClients; ++c) {
+        threads.emplace_back([&, c] {
+            std::function<void()> one;
+            try {
+                one = aMakeClient();
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "client set-up failed: %s\n", e.what());
+                failed = true;
+                return;
+            }
+            QElapsedTimer t;
+            while (wall.elapsed() < qint64(aSeconds * 1000) && int(samples[c].size()) < kMaxPerClient) {
+                t.start();
+                try {
+                    one();
+                } catch (const std::exception &e) {
+                    std::fprintf(stderr, "call failed: %s\n", e.what());
+                    failed = true;
+                    return;
+                }
+                samples[c].push_back(t.nsecsElapsed());
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    std::vector<qint64> all;
+    for (const auto &s : samples)
+        all.insert(all.end(), s.begin(), s.end());
+    TFigures f;
+    if (all.empty() || failed)
+        return f;
+    std::sort(all.begin(), all.end());
+    f.Count = qsizetype(all.size());
+    f.PerSecond = double(all.size()) / elapsed;
+    f.P50Ms = double(all[all.size() / 2]) / 1e6;
+    f.P99Ms = double(all[std::min(all.size() - 1, all.size() * 99 / 100)]) / 1e6;
+    return f;
+}
+
+inline void print(const char *aWhat, int aClients, const TFigures &f)
+{
+    std::printf("%-28s clients=%d n=%lld per_s=%.0f p50_ms=%.3f p99_ms=%.3f\n", aWhat, aClients,
+                qlonglong(f.Count), f.PerSecond, f.P50Ms, f.P99Ms);
+    std::fflush(stdout);
+}
+
+// KOBU_BENCH_SECONDS, bounded to 0.1 .. 60; 2 by default.
+inline double benchSeconds()
+{
+    return qEnvironmentVariableIsSet("KOBU_BENCH_SECONDS")
+               ? qBound(0.1, qEnvironmentVariable("KOBU_BENCH_SECONDS").toDouble(), 60.0)
+               : 2.0;
+}
+
+// Clients that POST aBody to the server's /echo and expect it back: the baseline.
+inline std::function<std::function<void()>()> bareEchoClient(const QUrl &aEchoUrl, const QByteArray &aBody)
+{
+    return [aEchoUrl, aBody]() -> std::function<void()> {
+        return [aEchoUrl, aBody] {
+            const TROHttpReply r = HttpPost(aEchoUrl, aBody, QStringLiteral("bench"), 10000, 1 << 22);
+            if (r.Status != 200 || r.Body.size() != aBody.size())
+                throw std::runtime_error("bare POST failed");
+        };
+    };
+}
+
+} // namespace bench

@@ -1,0 +1,119 @@
+// "KOBUMODEL" of a saved show of about 50 KB from the sync server with its database,
+// for 1 and 8 concurrent clients (each logged in on its own client id), compared with a
+// bare POST of the answer's size to the same server in the same run. Prints figures; it
+// never passes or fails. KOBU_BENCH_SECONDS sets the time per measurement (default 2);
+// each client stops after 20000 calls at the latest.
+//
+// Last line: RESULT model_rps=<calls per second, 1 client> p99_ms=<1 client>
+// ratio_to_bare=<median time of a model call / median time of a bare POST, 1 client>
+#include "BenchSupport.h"
+
+#include "HvSyncClientConnectorRO.h"
+#include "ROHttpClientChannel.h"
+#include "SyncServerRunner.h"
+#include "SyncStore.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+using namespace bench;
+
+namespace {
+
+// A show with enough competitions to weigh about aBytes as JSON text.
+QString bigShow(qsizetype aBytes)
+{
+    QString parts;
+    for (int i = 1; parts.size() < aBytes; ++i) {
+        if (!parts.isEmpty())
+            parts += QLatin1Char(',');
+        parts += QStringLiteral(R"({"Nr":"%1","Name":"Dressurreiterprüfung Kl. A*","Day":"1","Nenngeld":"12,5",)"
+                                R"("Startgeld":"8","Preisgeld":"150","Text":"Aufgabe A5 nach der Aufgabensammlung, )"
+                                R"(geritten in einer Abteilung","MTyp":"VPART"})")
+                     .arg(i);
+    }
+    return QStringLiteral(R"({"Comment":"","Dates":"20250510;20250511","Loc":"Demohausen","Parts":[%1],"MTyp":"VTOUR"})")
+        .arg(parts);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const double seconds = benchSeconds();
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("bench.sqlite"));
+    const QString show = bigShow(50 * 1024);
+    {
+        TSyncStore store;
+        QString error;
+        if (!store.Open(db, &error)) {
+            std::fprintf(stderr, "database: %s\n", qPrintable(error));
+            return 1;
+        }
+        store.SetPasswordIterations(1000);
+        store.AddUser(QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench"), false, &error);
+        store.PutProject(TStoredProject{4711, QStringLiteral("Bench"), 3, 4, QString(), false, {}, {}}, true);
+        store.AssignProject(4711, QStringLiteral("bench"), &error);
+        store.AddVersion(4711, QStringLiteral("2025-03-01T10:00:00.000Z"), QStringLiteral("KOBU"), show);
+    }
+    TSyncServerConfig config;
+    config.TestFunctions = true;
+    config.DatabasePath = db;
+    TSyncServerRunner server(config);
+    QString error;
+    if (!server.Start(0, &error)) {
+        std::fprintf(stderr, "server did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("kobu.server.info=false"));
+    const quint16 port = server.Port();
+    const QString host = QStringLiteral("127.0.0.1");
+    TSyncTransportSettings settings = TSyncTransportSettings::Defaults();
+    settings.TimeoutMs = 10000;
+
+    // The bare POST carries and gets back as many bytes as the model's answer.
+    const QByteArray bareBody(show.toUtf8().size(), 'b');
+    const QUrl echoUrl(QStringLiteral("http://127.0.0.1:%1/echo").arg(port));
+    std::printf("show_bytes=%lld seconds_per_run=%.1f\n", qlonglong(bareBody.size()), seconds);
+
+    const auto modelClient = [&]() -> std::function<void()> {
+        auto connector = std::make_shared<THvkSyncClientConnectorRO>(settings);
+        if (connector->Connect(host, port) != 0)
+            throw std::runtime_error("date mismatch");
+        if (!connector->Request(QStringLiteral("KOBUAUTHENTICATE"), {QStringLiteral("bench"), QStringLiteral("bench")})
+                 .toString()
+                 .contains(QStringLiteral("\"OK\"")))
+            throw std::runtime_error("login failed");
+        return [connector, &show] {
+            const QString answer =
+                connector->Request(QStringLiteral("KOBUMODEL"), {QStringLiteral("4711"), QStringLiteral("VERSION"), -1, QString()})
+                    .toString();
+            if (answer.size() != show.size())
+                throw std::runtime_error("wrong show");
+        };
+    };
+    const auto bareClient = bareEchoClient(echoUrl, bareBody);
+
+    TFigures model1, bare1;
+    for (int clients : {1, 8}) {
+        const TFigures model = measure(clients, seconds, modelClient);
+        const TFigures bare = measure(clients, seconds, bareClient);
+        if (model.Count == 0 || bare.Count == 0) {
+            std::fprintf(stderr, "a measurement failed\n");
+            return 1;
+        }
+        print("kobumodel_50kb", clients, model);
+        print("bare_post_50kb", clients, bare);
+        if (clients == 1) {
+            model1 = model;
+            bare1 = bare;
+        }
+    }
+    server.Stop();
+    const double ratio = bare1.P50Ms > 0 ? model1.P50Ms / bare1.P50Ms : 0;
+    std::printf("RESULT model_rps=%.0f p99_ms=%.3f ratio_to_bare=%.2f\n", model1.PerSecond, model1.P99Ms, ratio);
+    return 0;
+}

@@ -1,0 +1,793 @@
+#include "SyncStore.h"
+
+#include "SyncTextMatch.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+Q_LOGGING_CATEGORY(lcSyncStore, "kobu.server.store", QtInfoMsg)
+
+namespace {
+
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+
+QByteArray pbkdf2(const QString &aPassword, const QByteArray &aSalt, int aIterations)
+{
+    const QByteArray pwd = aPassword.toUtf8();
+    QByteArray out(kHashBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(pwd.constData(), int(pwd.size()),
+                          reinterpret_cast<const unsigned char *>(aSalt.constData()),
+                          int(aSalt.size()), aIterations, EVP_sha256(), kHashBytes,
+                          reinterpret_cast<unsigned char *>(out.data())) != 1)
+        throw ESyncStoreError("PBKDF2 failed");
+    return out;
+}
+
+QByteArray randomSalt()
+{
+    QByteArray salt(kSaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes) != 1)
+        throw ESyncStoreError("no random bytes for the salt");
+    return salt;
+}
+
+QString joinKeys(const QStringList &aKeys)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(aKeys)).toJson(QJsonDocument::Compact));
+}
+
+QStringList splitKeys(const QString &aText)
+{
+    QStringList out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(aText.toUtf8()).array())
+        out.append(v.toString());
+    return out;
+}
+
+// Each step brings the schema from version (index) to version (index + 1).
+const QList<QStringList> &migrations()
+{
+    static const QList<QStringList> steps = {
+        {
+            QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT NOT NULL UNIQUE "
+                           "COLLATE NOCASE, display_name TEXT NOT NULL DEFAULT '', pwd_salt BLOB NOT NULL, "
+                           "pwd_hash BLOB NOT NULL, pwd_iterations INTEGER NOT NULL, is_admin INTEGER "
+                           "NOT NULL DEFAULT 0, last_login TEXT NOT NULL DEFAULT '', previous_login TEXT "
+                           "NOT NULL DEFAULT '', save_pwd INTEGER NOT NULL DEFAULT 0, save_settings "
+                           "INTEGER NOT NULL DEFAULT 0, no_closed INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE TABLE projects (id INTEGER PRIMARY KEY, name TEXT NOT NULL, federation "
+                           "INTEGER NOT NULL, state INTEGER NOT NULL, description TEXT NOT NULL, "
+                           "blank_template INTEGER NOT NULL, templates_t TEXT NOT NULL, templates_tp TEXT "
+                           "NOT NULL)"),
+            QStringLiteral("CREATE TABLE project_users (project_id INTEGER NOT NULL REFERENCES "
+                           "projects(id) ON DELETE CASCADE, user_id INTEGER NOT NULL REFERENCES users(id) "
+                           "ON DELETE CASCADE, PRIMARY KEY (project_id, user_id))"),
+            QStringLiteral("CREATE TABLE project_origins (id INTEGER PRIMARY KEY, project_id INTEGER NOT "
+                           "NULL REFERENCES projects(id) ON DELETE CASCADE, time TEXT NOT NULL, user TEXT "
+                           "NOT NULL, kind TEXT NOT NULL, text TEXT NOT NULL, name TEXT NOT NULL, state "
+                           "INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE versions (project_id INTEGER NOT NULL REFERENCES projects(id) "
+                           "ON DELETE CASCADE, version_id INTEGER NOT NULL, time TEXT NOT NULL, owner "
+                           "TEXT NOT NULL, json TEXT NOT NULL, PRIMARY KEY (project_id, version_id))"),
+            QStringLiteral("CREATE TABLE prepared_shows (project_id INTEGER PRIMARY KEY REFERENCES "
+                           "projects(id) ON DELETE CASCADE, json TEXT NOT NULL)"),
+            QStringLiteral("CREATE TABLE templates (typ TEXT NOT NULL, key TEXT NOT NULL, json TEXT NOT "
+                           "NULL, PRIMARY KEY (typ, key))"),
+            QStringLiteral("CREATE TABLE catalogues (valid_from TEXT PRIMARY KEY, json TEXT NOT NULL)"),
+            QStringLiteral("CREATE TABLE value_objects (key TEXT PRIMARY KEY, json TEXT NOT NULL)"),
+            QStringLiteral("CREATE TABLE tournament_settings (federation INTEGER PRIMARY KEY, json TEXT "
+                           "NOT NULL)"),
+            QStringLiteral("CREATE TABLE officials (id INTEGER PRIMARY KEY, person_id TEXT NOT NULL "
+                           "UNIQUE, json TEXT NOT NULL, last_fold TEXT NOT NULL, first_fold TEXT NOT "
+                           "NULL, last_phon TEXT NOT NULL, first_phon TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX officials_last ON officials (last_fold)"),
+            QStringLiteral("CREATE INDEX officials_phon ON officials (last_phon)"),
+            QStringLiteral("CREATE TABLE official_qualis (official_id INTEGER NOT NULL REFERENCES "
+                           "officials(id) ON DELETE CASCADE, pos INTEGER NOT NULL, func INTEGER NOT NULL, "
+                           "quali INTEGER NOT NULL, PRIMARY KEY (official_id, pos))"),
+            QStringLiteral("CREATE TABLE banks (country TEXT NOT NULL, code TEXT NOT NULL, bic TEXT NOT "
+                           "NULL, name TEXT NOT NULL, PRIMARY KEY (country, code))"),
+            QStringLiteral("CREATE INDEX banks_bic ON banks (bic)"),
+            QStringLiteral("CREATE TABLE crash_reports (id INTEGER PRIMARY KEY, date REAL NOT NULL, "
+                           "federation INTEGER NOT NULL, message TEXT NOT NULL, error_class TEXT NOT "
+                           "NULL, number TEXT NOT NULL, report TEXT NOT NULL, screenshot BLOB)"),
+            QStringLiteral("CREATE TABLE documents (user_id INTEGER NOT NULL REFERENCES users(id) ON "
+                           "DELETE CASCADE, key TEXT NOT NULL, typ TEXT NOT NULL, json TEXT NOT NULL, "
+                           "PRIMARY KEY (user_id, key, typ))"),
+        },
+    };
+    return steps;
+}
+
+} // namespace
+
+// One prepared statement with its values bound; throws on failure.
+class TStoreQuery
+{
+public:
+    TStoreQuery(QSqlDatabase &aDb, const QString &aSql, const QVariantList &aValues = {})
+        : fQuery(aDb)
+    {
+        if (!fQuery.prepare(aSql))
+            fail(aSql);
+        for (const QVariant &v : aValues) {
+            // A null text would be stored as NULL; the columns hold empty texts.
+            if (v.typeId() == QMetaType::QString && v.toString().isNull())
+                fQuery.addBindValue(QStringLiteral(""));
+            else
+                fQuery.addBindValue(v);
+        }
+        if (!fQuery.exec())
+            fail(aSql);
+    }
+
+    bool Next() { return fQuery.next(); }
+    QVariant Value(int aIndex) const { return fQuery.value(aIndex); }
+    QString Text(int aIndex) const { return fQuery.value(aIndex).toString(); }
+    qint64 Int(int aIndex) const { return fQuery.value(aIndex).toLongLong(); }
+    int Affected() const { return fQuery.numRowsAffected(); }
+    QVariant LastId() const { return fQuery.lastInsertId(); }
+    // Ends a read early (an open read keeps a transaction from committing).
+    void Finish() { fQuery.finish(); }
+
+private:
+    [[noreturn]] void fail(const QString &aSql)
+    {
+        const QString text = fQuery.lastError().text();
+        qCWarning(lcSyncStore).noquote() << "SQL failed:" << text << "in" << aSql.left(80);
+        throw ESyncStoreError(("database error: " + text).toStdString());
+    }
+
+    QSqlQuery fQuery;
+};
+
+namespace {
+
+// A transaction rolled back unless committed.
+class TTransaction
+{
+public:
+    explicit TTransaction(QSqlDatabase &aDb)
+        : fDb(aDb)
+    {
+        if (!fDb.transaction())
+            throw ESyncStoreError("cannot begin a transaction");
+    }
+    ~TTransaction()
+    {
+        if (!fDone)
+            fDb.rollback();
+    }
+    void Commit()
+    {
+        if (!fDb.commit())
+            throw ESyncStoreError("commit failed: " + fDb.lastError().text().toStdString());
+        fDone = true;
+    }
+
+private:
+    QSqlDatabase &fDb;
+    bool fDone = false;
+};
+
+TStoredUser readUser(const TStoreQuery &q)
+{
+    TStoredUser u;
+    u.Id = q.Int(0);
+    u.Login = q.Text(1);
+    u.DisplayName = q.Text(2);
+    u.IsAdmin = q.Int(3) != 0;
+    u.LastLogin = q.Text(4);
+    u.PreviousLogin = q.Text(5);
+    u.SavePassword = q.Int(6) != 0;
+    u.SaveSettings = q.Int(7) != 0;
+    u.NoClosed = q.Int(8) != 0;
+    return u;
+}
+
+const QString kUserColumns = QStringLiteral(
+    "id, login, display_name, is_admin, last_login, previous_login, save_pwd, save_settings, no_closed");
+
+TStoredProject readProject(const TStoreQuery &q)
+{
+    TStoredProject p;
+    p.Id = q.Int(0);
+    p.Name = q.Text(1);
+    p.Federation = int(q.Int(2));
+    p.State = int(q.Int(3));
+    p.Description = q.Text(4);
+    p.BlankTemplate = q.Int(5) != 0;
+    p.TemplatesT = splitKeys(q.Text(6));
+    p.TemplatesTP = splitKeys(q.Text(7));
+    return p;
+}
+
+const QString kProjectColumns = QStringLiteral(
+    "p.id, p.name, p.federation, p.state, p.description, p.blank_template, p.templates_t, p.templates_tp");
+
+} // namespace
+
+TSyncStore::TSyncStore()
+    : fConnection(QStringLiteral("kobu-store-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
+
+TSyncStore::~TSyncStore()
+{
+    if (fDb.isValid()) {
+        fDb.close();
+        fDb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(fConnection);
+    }
+}
+
+bool TSyncStore::Open(const QString &aPath, QString *aError)
+{
+    std::lock_guard lock(fMutex);
+    const auto fail = [aError](const QString &aText) {
+        if (aError)
+            *aError = aText;
+        return false;
+    };
+    if (fDb.isValid())
+        return fail(QStringLiteral("the store is open already"));
+    fDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnection);
+    fDb.setDatabaseName(aPath);
+    fDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!fDb.open())
+        return fail(QStringLiteral("cannot open %1: %2").arg(aPath, fDb.lastError().text()));
+    try {
+        TStoreQuery wal(fDb, QStringLiteral("PRAGMA journal_mode=WAL"));
+        const QString mode = wal.Next() ? wal.Text(0) : QString();
+        wal.Finish();
+        if (mode.compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0 && aPath != QStringLiteral(":memory:"))
+            qCWarning(lcSyncStore).noquote() << "journal mode is" << mode << "instead of WAL";
+        TStoreQuery(fDb, QStringLiteral("PRAGMA foreign_keys=ON"));
+        migrate();
+    } catch (const ESyncStoreError &e) {
+        fDb.close();
+        return fail(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+bool TSyncStore::IsOpen() const
+{
+    return fDb.isValid() && fDb.isOpen();
+}
+
+int TSyncStore::SchemaVersion()
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("PRAGMA user_version"));
+    return q.Next() ? int(q.Int(0)) : 0;
+}
+
+void TSyncStore::migrate()
+{
+    TStoreQuery v(fDb, QStringLiteral("PRAGMA user_version"));
+    const int current = v.Next() ? int(v.Int(0)) : 0;
+    v.Finish();
+    if (current > kSchemaVersion)
+        throw ESyncStoreError("the database was written by a newer server (schema "
+                              + std::to_string(current) + ")");
+    for (int step = current; step < kSchemaVersion; ++step) {
+        TTransaction tx(fDb);
+        for (const QString &sql : migrations().at(step))
+            TStoreQuery(fDb, sql);
+        // PRAGMA takes no bound values; the number is our own.
+        TStoreQuery(fDb, QStringLiteral("PRAGMA user_version=%1").arg(step + 1));
+        tx.Commit();
+        qCInfo(lcSyncStore).noquote() << "database schema now at version" << step + 1;
+    }
+}
+
+QString TSyncStore::escapeLike(const QString &aText)
+{
+    QString out = aText;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    out.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return out;
+}
+
+// ---- users
+
+bool TSyncStore::AddUser(const QString &aLogin, const QString &aDisplayName, const QString &aPassword,
+                         bool aIsAdmin, QString *aError)
+{
+    std::lock_guard lock(fMutex);
+    if (aLogin.trimmed().isEmpty() || aLogin.trimmed() != aLogin) {
+        if (aError)
+            *aError = QStringLiteral("the login must not be empty or begin or end with blanks");
+        return false;
+    }
+    TStoreQuery exists(fDb, QStringLiteral("SELECT 1 FROM users WHERE login = ?"), {aLogin});
+    const bool taken = exists.Next();
+    exists.Finish();
+    if (taken) {
+        if (aError)
+            *aError = QStringLiteral("the user %1 exists already").arg(aLogin);
+        return false;
+    }
+    const QByteArray salt = randomSalt();
+    TStoreQuery(fDb,
+                QStringLiteral("INSERT INTO users (login, display_name, pwd_salt, pwd_hash, "
+                               "pwd_iterations, is_admin) VALUES (?, ?, ?, ?, ?, ?)"),
+                {aLogin, aDisplayName, salt, pbkdf2(aPassword, salt, fIterations), fIterations,
+                 aIsAdmin ? 1 : 0});
+    return true;
+}
+
+bool TSyncStore::SetPassword(const QString &aLogin, const QString &aPassword, QString *aError)
+{
+    std::lock_guard lock(fMutex);
+    const QByteArray salt = randomSalt();
+    TStoreQuery q(fDb,
+                  QStringLiteral("UPDATE users SET pwd_salt = ?, pwd_hash = ?, pwd_iterations = ? "
+                                 "WHERE login = ?"),
+                  {salt, pbkdf2(aPassword, salt, fIterations), fIterations, aLogin});
+    if (q.Affected() < 1) {
+        if (aError)
+            *aError = QStringLiteral("no user %1").arg(aLogin);
+        return false;
+    }
+    return true;
+}
+
+std::optional<TStoredUser> TSyncStore::UserByLogin(const QString &aLogin)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM users WHERE login = ?").arg(kUserColumns), {aLogin});
+    if (!q.Next())
+        return std::nullopt;
+    return readUser(q);
+}
+
+std::optional<TStoredUser> TSyncStore::UserById(qint64 aId)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(kUserColumns), {aId});
+    if (!q.Next())
+        return std::nullopt;
+    return readUser(q);
+}
+
+std::optional<TStoredUser> TSyncStore::CheckPassword(const QString &aLogin, const QString &aPassword)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb,
+                  QStringLiteral("SELECT pwd_salt, pwd_hash, pwd_iterations, id FROM users WHERE login = ?"),
+                  {aLogin});
+    if (!q.Next()) {
+        // The same work as for a known user, so the answer's timing tells nothing.
+        pbkdf2(aPassword, QByteArray(kSaltBytes, 'x'), fIterations);
+        return std::nullopt;
+    }
+    const QByteArray salt = q.Value(0).toByteArray();
+    const QByteArray stored = q.Value(1).toByteArray();
+    const int iterations = int(q.Int(2));
+    const qint64 id = q.Int(3);
+    q.Finish();
+    const QByteArray given = pbkdf2(aPassword, salt, qMax(1, iterations));
+    if (stored.size() != given.size() || CRYPTO_memcmp(stored.constData(), given.constData(), size_t(given.size())) != 0)
+        return std::nullopt;
+    return UserById(id);
+}
+
+void TSyncStore::RecordLogin(qint64 aUserId, const QString &aTime)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery(fDb,
+                QStringLiteral("UPDATE users SET previous_login = last_login, last_login = ? WHERE id = ?"),
+                {aTime, aUserId});
+}
+
+void TSyncStore::SaveUserSettings(qint64 aUserId, bool aSavePassword, bool aSaveSettings, bool aNoClosed)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery(fDb,
+                QStringLiteral("UPDATE users SET save_pwd = ?, save_settings = ?, no_closed = ? WHERE id = ?"),
+                {aSavePassword ? 1 : 0, aSaveSettings ? 1 : 0, aNoClosed ? 1 : 0, aUserId});
+}
+
+// ---- projects
+
+void TSyncStore::PutProject(const TStoredProject &aProject, bool aReplace)
+{
+    std::lock_guard lock(fMutex);
+    const QVariantList values = {aProject.Id,          aProject.Name,        aProject.Federation,
+                                 aProject.State,       aProject.Description, aProject.BlankTemplate ? 1 : 0,
+                                 joinKeys(aProject.TemplatesT), joinKeys(aProject.TemplatesTP)};
+    if (aReplace) {
+        TStoreQuery(fDb,
+                    QStringLiteral("INSERT INTO projects (id, name, federation, state, description, "
+                                   "blank_template, templates_t, templates_tp) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                                   "ON CONFLICT(id) DO UPDATE SET name = excluded.name, federation = "
+                                   "excluded.federation, state = excluded.state, description = "
+                                   "excluded.description, blank_template = excluded.blank_template, "
+                                   "templates_t = excluded.templates_t, templates_tp = excluded.templates_tp"),
+                    values);
+    } else {
+        TStoreQuery(fDb,
+                    QStringLiteral("INSERT OR IGNORE INTO projects (id, name, federation, state, "
+                                   "description, blank_template, templates_t, templates_tp) VALUES (?, ?, "
+                                   "?, ?, ?, ?, ?, ?)"),
+                    values);
+    }
+}
+
+std::optional<TStoredProject> TSyncStore::Project(qint64 aId)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM projects p WHERE p.id = ?").arg(kProjectColumns), {aId});
+    if (!q.Next())
+        return std::nullopt;
+    return readProject(q);
+}
+
+QList<TStoredProject> TSyncStore::ProjectsOfUser(qint64 aUserId)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb,
+                  QStringLiteral("SELECT %1 FROM projects p JOIN project_users pu ON pu.project_id = p.id "
+                                 "WHERE pu.user_id = ? ORDER BY p.id")
+                      .arg(kProjectColumns),
+                  {aUserId});
+    QList<TStoredProject> out;
+    while (q.Next())
+        out.append(readProject(q));
+    return out;
+}
+
+bool TSyncStore::AssignProject(qint64 aProjectId, const QString &aLogin, QString *aError)
+{
+    std::lock_guard lock(fMutex);
+    const std::optional<TStoredUser> user = UserByLogin(aLogin);
+    if (!user) {
+        if (aError)
+            *aError = QStringLiteral("no user %1").arg(aLogin);
+        return false;
+    }
+    if (!Project(aProjectId)) {
+        if (aError)
+            *aError = QStringLiteral("no project %1").arg(aProjectId);
+        return false;
+    }
+    TStoreQuery(fDb, QStringLiteral("INSERT OR IGNORE INTO project_users (project_id, user_id) VALUES (?, ?)"),
+                {aProjectId, user->Id});
+    return true;
+}
+
+bool TSyncStore::IsAssigned(qint64 aProjectId, qint64 aUserId)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("SELECT 1 FROM project_users WHERE project_id = ? AND user_id = ?"),
+                  {aProjectId, aUserId});
+    return q.Next();
+}
+
+void TSyncStore::RecordProjectState(qint64 aProjectId, const TStoredOrigin &aOrigin)
+{
+    std::lock_guard lock(fMutex);
+    TTransaction tx(fDb);
+    TStoreQuery(fDb, QStringLiteral("UPDATE projects SET state = ? WHERE id = ?"), {aOrigin.State, aProjectId});
+    TStoreQuery(fDb,
+                QStringLiteral("INSERT INTO project_origins (project_id, time, user, kind, text, name, "
+                               "state) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {aProjectId, aOrigin.Time, aOrigin.User, aOrigin.Kind, aOrigin.Text, aOrigin.Name,
+                 aOrigin.State});
+    tx.Commit();
+}
+
+QList<TStoredOrigin> TSyncStore::Origins(qint64 aProjectId)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb,
+                  QStringLiteral("SELECT time, user, kind, text, name, state FROM project_origins WHERE "
+                                 "project_id = ? ORDER BY id"),
+                  {aProjectId});
+    QList<TStoredOrigin> out;
+    while (q.Next())
+        out.append(TStoredOrigin{q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4), int(q.Int(5))});
+    return out;
+}
+
+// ---- versions
+
+qint64 TSyncStore::AddVersion(qint64 aProjectId, const QString &aTime, const QString &aOwner,
+                              const QString &aJson)
+{
+    std::lock_guard lock(fMutex);
+    TTransaction tx(fDb);
+    TStoreQuery last(fDb, QStringLiteral("SELECT COALESCE(MAX(version_id), 0) FROM versions WHERE project_id = ?"),
+                     {aProjectId});
+    const qint64 id = (last.Next() ? last.Int(0) : 0) + 1;
+    last.Finish();
+    TStoreQuery(fDb,
+                QStringLiteral("INSERT INTO versions (project_id, version_id, time, owner, json) VALUES "
+                               "(?, ?, ?, ?, ?)"),
+                {aProjectId, id, aTime, aOwner, aJson});
+    tx.Commit();
+    return id;
+}
+
+QList<TStoredVersion> TSyncStore::Versions(qint64 aProjectId)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb,
+                  QStringLiteral("SELECT version_id, time, owner FROM versions WHERE project_id = ? ORDER BY "
+                                 "version_id"),
+                  {aProjectId});
+    QList<TStoredVersion> out;
+    while (q.Next())
+        out.append(TStoredVersion{q.Int(0), q.Text(1), q.Text(2)});
+    return out;
+}
+
+QString TSyncStore::LastVersionJson(qint64 aProjectId)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb,
+                  QStringLiteral("SELECT json FROM versions WHERE project_id = ? ORDER BY version_id DESC "
+                                 "LIMIT 1"),
+                  {aProjectId});
+    return q.Next() ? q.Text(0) : QString();
+}
+
+void TSyncStore::SetPreparedShow(qint64 aProjectId, const QString &aJson)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery(fDb, QStringLiteral("INSERT OR REPLACE INTO prepared_shows (project_id, json) VALUES (?, ?)"),
+                {aProjectId, aJson});
+}
+
+QString TSyncStore::PreparedShow(qint64 aProjectId)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM prepared_shows WHERE project_id = ?"), {aProjectId});
+    return q.Next() ? q.Text(0) : QString();
+}
+
+// ---- reference data
+
+void TSyncStore::PutTemplate(const QString &aTyp, const QString &aKey, const QString &aJson)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery(fDb, QStringLiteral("INSERT OR REPLACE INTO templates (typ, key, json) VALUES (?, ?, ?)"),
+                {aTyp, aKey, aJson});
+}
+
+QString TSyncStore::Template(const QString &aTyp, const QString &aKey)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM templates WHERE typ = ? AND key = ?"), {aTyp, aKey});
+    return q.Next() ? q.Text(0) : QString();
+}
+
+void TSyncStore::PutCatalogue(const QString &aValidFrom, const QString &aJson)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery(fDb, QStringLiteral("INSERT OR REPLACE INTO catalogues (valid_from, json) VALUES (?, ?)"),
+                {aValidFrom, aJson});
+}
+
+QString TSyncStore::CatalogueValidOn(const QString &aDate)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb,
+                  QStringLiteral("SELECT json FROM catalogues WHERE valid_from <= ? ORDER BY valid_from "
+                                 "DESC LIMIT 1"),
+                  {aDate});
+    return q.Next() ? q.Text(0) : QString();
+}
+
+void TSyncStore::PutValueObject(const QString &aKey, const QString &aJson)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery(fDb, QStringLiteral("INSERT OR REPLACE INTO value_objects (key, json) VALUES (?, ?)"),
+                {aKey, aJson});
+}
+
+QString TSyncStore::ValueObject(const QString &aKey)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM value_objects WHERE key = ?"), {aKey});
+    return q.Next() ? q.Text(0) : QString();
+}
+
+void TSyncStore::PutTournamentSettings(int aFederation, const QString &aJson)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery(fDb,
+                QStringLiteral("INSERT OR REPLACE INTO tournament_settings (federation, json) VALUES (?, ?)"),
+                {aFederation, aJson});
+}
+
+QString TSyncStore::TournamentSettings(int aFederation)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM tournament_settings WHERE federation = ?"),
+                  {aFederation});
+    return q.Next() ? q.Text(0) : QString();
+}
+
+// ---- officials
+
+void TSyncStore::PutOfficial(const QString &aPersonId, const QString &aPersonJson, const QString &aLast,
+                             const QString &aFirst, const QList<QPair<int, int>> &aQuali)
+{
+    std::lock_guard lock(fMutex);
+    TTransaction tx(fDb);
+    TStoreQuery(fDb,
+                QStringLiteral("INSERT INTO officials (person_id, json, last_fold, first_fold, last_phon, "
+                               "first_phon) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(person_id) DO UPDATE SET "
+                               "json = excluded.json, last_fold = excluded.last_fold, first_fold = "
+                               "excluded.first_fold, last_phon = excluded.last_phon, first_phon = "
+                               "excluded.first_phon"),
+                {aPersonId, aPersonJson, SyncTextMatch::Fold(aLast), SyncTextMatch::Fold(aFirst),
+                 SyncTextMatch::ColognePhonetic(aLast), SyncTextMatch::ColognePhonetic(aFirst)});
+    TStoreQuery id(fDb, QStringLiteral("SELECT id FROM officials WHERE person_id = ?"), {aPersonId});
+    if (!id.Next())
+        throw ESyncStoreError("official vanished");
+    const qint64 officialId = id.Int(0);
+    id.Finish();
+    TStoreQuery(fDb, QStringLiteral("DELETE FROM official_qualis WHERE official_id = ?"), {officialId});
+    for (qsizetype i = 0; i < aQuali.size(); ++i) {
+        TStoreQuery(fDb,
+                    QStringLiteral("INSERT INTO official_qualis (official_id, pos, func, quali) VALUES "
+                                   "(?, ?, ?, ?)"),
+                    {officialId, qint64(i), aQuali[i].first, aQuali[i].second});
+    }
+    tx.Commit();
+}
+
+QList<TStoredOfficial> TSyncStore::SearchOfficials(const QString &aLast, const QString &aFirst,
+                                                   bool aPhonetic, int aLimit)
+{
+    std::lock_guard lock(fMutex);
+    QString sql = QStringLiteral("SELECT id, json FROM officials WHERE 1 = 1");
+    QVariantList values;
+    // A search for nothing (or only for characters that no name holds) finds nothing.
+    const bool nothing = aPhonetic ? SyncTextMatch::ColognePhonetic(aLast + aFirst).isEmpty()
+                                   : SyncTextMatch::Fold(aLast + aFirst).isEmpty();
+    if (nothing)
+        return {};
+    if (aPhonetic) {
+        const QString last = SyncTextMatch::ColognePhonetic(aLast);
+        const QString first = SyncTextMatch::ColognePhonetic(aFirst);
+        if (!last.isEmpty()) {
+            sql += QStringLiteral(" AND last_phon = ?");
+            values.append(last);
+        }
+        if (!first.isEmpty()) {
+            sql += QStringLiteral(" AND first_phon = ?");
+            values.append(first);
+        }
+    } else {
+        const QString last = SyncTextMatch::Fold(aLast);
+        const QString first = SyncTextMatch::Fold(aFirst);
+        if (!last.isEmpty()) {
+            sql += QStringLiteral(" AND last_fold LIKE ? ESCAPE '\\'");
+            values.append(escapeLike(last) + QLatin1Char('%'));
+        }
+        if (!first.isEmpty()) {
+            sql += QStringLiteral(" AND first_fold LIKE ? ESCAPE '\\'");
+            values.append(escapeLike(first) + QLatin1Char('%'));
+        }
+    }
+    sql += QStringLiteral(" ORDER BY last_fold, first_fold, id LIMIT ?");
+    values.append(aLimit);
+    TStoreQuery q(fDb, sql, values);
+    QList<QPair<qint64, TStoredOfficial>> found;
+    while (q.Next())
+        found.append({q.Int(0), TStoredOfficial{q.Text(1), {}}});
+    for (auto &entry : found) {
+        TStoreQuery qq(fDb,
+                       QStringLiteral("SELECT func, quali FROM official_qualis WHERE official_id = ? ORDER BY pos"),
+                       {entry.first});
+        while (qq.Next())
+            entry.second.Quali.append({int(qq.Int(0)), int(qq.Int(1))});
+    }
+    QList<TStoredOfficial> out;
+    for (auto &entry : found)
+        out.append(std::move(entry.second));
+    return out;
+}
+
+// ---- banks
+
+void TSyncStore::PutBank(const TBankEntry &aBank)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery(fDb, QStringLiteral("INSERT OR REPLACE INTO banks (country, code, bic, name) VALUES (?, ?, ?, ?)"),
+                {aBank.Country, aBank.Code, aBank.Bic, aBank.Name});
+}
+
+std::optional<TBankEntry> TSyncStore::BankByCode(const QString &aCountry, const QString &aCode)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("SELECT country, code, bic, name FROM banks WHERE country = ? AND code = ?"),
+                  {aCountry, aCode});
+    if (!q.Next())
+        return std::nullopt;
+    return TBankEntry{q.Text(0), q.Text(1), q.Text(2), q.Text(3)};
+}
+
+std::optional<TBankEntry> TSyncStore::BankByBic(const QString &aBic)
+{
+    std::lock_guard lock(fMutex);
+    // A BIC of 8 characters names the bank's main office, written with "XXX" as well.
+    const QString full = aBic.size() == 8 ? aBic + QStringLiteral("XXX") : aBic;
+    const QString shortForm = full.endsWith(QStringLiteral("XXX")) ? full.left(8) : full;
+    TStoreQuery q(fDb,
+                  QStringLiteral("SELECT country, code, bic, name FROM banks WHERE bic = ? OR bic = ? "
+                                 "ORDER BY code LIMIT 1"),
+                  {full, shortForm});
+    if (!q.Next())
+        return std::nullopt;
+    return TBankEntry{q.Text(0), q.Text(1), q.Text(2), q.Text(3)};
+}
+
+bool TSyncStore::HasBanksIn(const QString &aCountry)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("SELECT 1 FROM banks WHERE country = ? LIMIT 1"), {aCountry});
+    return q.Next();
+}
+
+// ---- crash reports
+
+void TSyncStore::AddException(const TStoredException &aException)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery(fDb,
+                QStringLiteral("INSERT INTO crash_reports (date, federation, message, error_class, number, "
+                               "report, screenshot) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {aException.Date, aException.Federation, aException.Message, aException.ErrorClass,
+                 aException.Number, aException.Report, aException.Screenshot});
+}
+
+QList<TStoredException> TSyncStore::Exceptions(qint32 aStartFrom, TROSyncDateTime aFrom)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb,
+                  QStringLiteral("SELECT date, federation, message, error_class, number, report, screenshot "
+                                 "FROM crash_reports ORDER BY id LIMIT -1 OFFSET ?"),
+                  {qMax(0, aStartFrom)});
+    QList<TStoredException> out;
+    while (q.Next()) {
+        TStoredException e{q.Value(0).toDouble(), int(q.Int(1)), q.Text(2), q.Text(3),
+                           q.Text(4), q.Text(5), q.Value(6).toByteArray()};
+        if (e.Date >= aFrom)
+            out.append(std::move(e));
+    }
+    return out;
+}
+
+// ---- the per-user store
+
+void TSyncStore::PutDocument(qint64 aUserId, const QString &aKey, const QString &aTyp, const QString &aJson)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery(fDb,
+                QStringLiteral("INSERT OR REPLACE INTO documents (user_id, key, typ, json) VALUES (?, ?, ?, ?)"),
+                {aUserId, aKey, aTyp, aJson});
+}
+
+QString TSyncStore::Document(qint64 aUserId, const QString &aKey, const QString &aTyp)
+{
+    std::lock_guard lock(fMutex);
+    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM documents WHERE user_id = ? AND key = ? AND typ = ?"),
+                  {aUserId, aKey, aTyp});
+    return q.Next() ? q.Text(0) : QString();
+}

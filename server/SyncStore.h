@@ -1,0 +1,184 @@
+#pragma once
+
+#include "SyncServerLibrary_Intf.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+// A failure of the database itself (not of the caller's input). The text is for the
+// server's log; the client only learns that the server failed.
+class ESyncStoreError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TStoredUser
+{
+    qint64 Id = 0;
+    QString Login;
+    QString DisplayName;
+    bool IsAdmin = false;
+    // Model date-time texts; empty when the user never logged in.
+    QString LastLogin;
+    QString PreviousLogin;
+    bool SavePassword = false;
+    bool SaveSettings = false;
+    bool NoClosed = false;
+};
+
+struct TStoredProject
+{
+    qint64 Id = 0;
+    QString Name;
+    int Federation = 0;
+    int State = 0;
+    QString Description;
+    bool BlankTemplate = false;
+    QStringList TemplatesT;
+    QStringList TemplatesTP;
+};
+
+struct TStoredVersion
+{
+    qint64 Id = 0;
+    QString Time;
+    QString Owner;
+};
+
+struct TStoredOrigin
+{
+    QString Time;
+    QString User;
+    QString Kind; // "start" or "handover"
+    QString Text; // the origin or the program version
+    QString Name;
+    int State = 0;
+};
+
+struct TStoredOfficial
+{
+    QString PersonJson;
+    QList<QPair<int, int>> Quali; // (function, qualification)
+};
+
+struct TBankEntry
+{
+    QString Country;
+    QString Code;
+    QString Bic;
+    QString Name;
+};
+
+struct TStoredException
+{
+    TROSyncDateTime Date = 0;
+    int Federation = 0;
+    QString Message;
+    QString ErrorClass;
+    QString Number;
+    QString Report;
+    QByteArray Screenshot;
+};
+
+// The sync server's SQLite database: users, projects with their saved shows, the
+// read-only reference data, the officials register, the bank directory, crash
+// reports and a per-user store for any other model. Every statement binds its
+// values. Calls are serialised by one lock, so the store may be used from any
+// thread. Failures of the database throw ESyncStoreError.
+class TSyncStore
+{
+public:
+    static constexpr int kSchemaVersion = 1;
+    static constexpr int kPasswordIterations = 120000;
+
+    TSyncStore();
+    ~TSyncStore();
+    TSyncStore(const TSyncStore &) = delete;
+    TSyncStore &operator=(const TSyncStore &) = delete;
+
+    // Opens (or creates) the database file and brings its schema up to date.
+    bool Open(const QString &aPath, QString *aError);
+    bool IsOpen() const;
+    // The work factor of passwords hashed from now on (each hash keeps its own).
+    // Tests lower it; the default is for real use.
+    void SetPasswordIterations(int aIterations) { fIterations = qMax(1000, aIterations); }
+    int SchemaVersion();
+
+    // Users. Logins are matched without regard to case.
+    bool AddUser(const QString &aLogin, const QString &aDisplayName, const QString &aPassword,
+                 bool aIsAdmin, QString *aError);
+    bool SetPassword(const QString &aLogin, const QString &aPassword, QString *aError);
+    std::optional<TStoredUser> UserByLogin(const QString &aLogin);
+    std::optional<TStoredUser> UserById(qint64 aId);
+    // The user when the password is right; nothing for an unknown user or a wrong password.
+    std::optional<TStoredUser> CheckPassword(const QString &aLogin, const QString &aPassword);
+    // The last login moves to the previous one.
+    void RecordLogin(qint64 aUserId, const QString &aTime);
+    void SaveUserSettings(qint64 aUserId, bool aSavePassword, bool aSaveSettings, bool aNoClosed);
+
+    // Projects. aReplace false keeps a project that exists already.
+    void PutProject(const TStoredProject &aProject, bool aReplace);
+    std::optional<TStoredProject> Project(qint64 aId);
+    QList<TStoredProject> ProjectsOfUser(qint64 aUserId);
+    bool AssignProject(qint64 aProjectId, const QString &aLogin, QString *aError);
+    bool IsAssigned(qint64 aProjectId, qint64 aUserId);
+    void RecordProjectState(qint64 aProjectId, const TStoredOrigin &aOrigin);
+    QList<TStoredOrigin> Origins(qint64 aProjectId);
+
+    // Saved shows: every version is kept. Returns the new version's id.
+    qint64 AddVersion(qint64 aProjectId, const QString &aTime, const QString &aOwner,
+                      const QString &aJson);
+    QList<TStoredVersion> Versions(qint64 aProjectId);
+    QString LastVersionJson(qint64 aProjectId);
+    void SetPreparedShow(qint64 aProjectId, const QString &aJson);
+    QString PreparedShow(qint64 aProjectId);
+
+    // Read-only reference data; empty text when there is none.
+    void PutTemplate(const QString &aTyp, const QString &aKey, const QString &aJson);
+    QString Template(const QString &aTyp, const QString &aKey);
+    // aValidFrom and aDate as "yyyyMMdd".
+    void PutCatalogue(const QString &aValidFrom, const QString &aJson);
+    QString CatalogueValidOn(const QString &aDate);
+    void PutValueObject(const QString &aKey, const QString &aJson);
+    QString ValueObject(const QString &aKey);
+    void PutTournamentSettings(int aFederation, const QString &aJson);
+    QString TournamentSettings(int aFederation);
+
+    // The officials register. aLast/aFirst are stored with their folded and phonetic
+    // forms for the search.
+    void PutOfficial(const QString &aPersonId, const QString &aPersonJson, const QString &aLast,
+                     const QString &aFirst, const QList<QPair<int, int>> &aQuali);
+    // Folded prefixes, or (aPhonetic) whole phonetic codes; an empty one matches all.
+    QList<TStoredOfficial> SearchOfficials(const QString &aLast, const QString &aFirst,
+                                           bool aPhonetic, int aLimit);
+
+    // The bank directory.
+    void PutBank(const TBankEntry &aBank);
+    std::optional<TBankEntry> BankByCode(const QString &aCountry, const QString &aCode);
+    std::optional<TBankEntry> BankByBic(const QString &aBic);
+    bool HasBanksIn(const QString &aCountry);
+
+    void AddException(const TStoredException &aException);
+    QList<TStoredException> Exceptions(qint32 aStartFrom, TROSyncDateTime aFrom);
+
+    // Anything else a user saves, by (key, type code).
+    void PutDocument(qint64 aUserId, const QString &aKey, const QString &aTyp, const QString &aJson);
+    QString Document(qint64 aUserId, const QString &aKey, const QString &aTyp);
+
+private:
+    void migrate();
+    static QString escapeLike(const QString &aText);
+
+    std::recursive_mutex fMutex;
+    QString fConnection;
+    QSqlDatabase fDb;
+    int fIterations = kPasswordIterations;
+};

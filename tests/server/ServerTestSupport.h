@@ -1,0 +1,134 @@
+#pragma once
+
+#include "ROEnvelope.h"
+#include "SyncFunctions.h"
+#include "SyncServerService.h"
+#include "SyncStore.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// What one ProcessRequest gave: the result, or the server's exception text.
+struct TCallOutcome
+{
+    bool Ok = false;
+    QVariant Result;
+    QString Error;
+    QByteArray Stream;
+
+    QString Text() const { return Ok ? Result.toString() : QStringLiteral("<exception> ") + Error; }
+    QJsonObject Object() const { return QJsonDocument::fromJson(Result.toString().toUtf8()).object(); }
+};
+
+// A server service with the sync functions over a database in a temporary folder;
+// requests go through the whole message and envelope path, without HTTP.
+class TServerFixture
+{
+public:
+    explicit TServerFixture(int aClockOffsetDays = 0)
+    {
+        QString error;
+        if (!Store.Open(Dir.filePath(QStringLiteral("test.sqlite")), &error))
+            qFatal("store: %s", qPrintable(error));
+        Store.SetPasswordIterations(1000);
+        TSyncServerConfig config;
+        config.ClockOffsetDays = aClockOffsetDays;
+        Service = std::make_unique<TKOBUSyncServerService>(config);
+        Functions = std::make_unique<TKOBUSyncFunctions>(Store, 30, aClockOffsetDays);
+        Functions->Install(*Service);
+    }
+
+    // Users "demo" (projects 4711 and 4712), "other" (project 4800), "admin" and
+    // "empty" (no projects); each password is the login reversed.
+    void AddStandardData()
+    {
+        QString error;
+        for (const auto &[login, admin] : {std::pair{"demo", false}, {"other", false}, {"admin", true},
+                                           {"empty", false}}) {
+            const QString l = QString::fromLatin1(login);
+            QString pwd = l;
+            std::reverse(pwd.begin(), pwd.end());
+            QVERIFY2(Store.AddUser(l, l + QStringLiteral(" name"), pwd, admin, &error), qPrintable(error));
+        }
+        for (const qint64 id : {4711, 4712, 4800}) {
+            TStoredProject p;
+            p.Id = id;
+            p.Name = QStringLiteral("Turnier %1").arg(id);
+            p.Federation = 3;
+            p.State = 1;
+            p.Description = QStringLiteral("Beschreibung");
+            p.BlankTemplate = id == 4711;
+            p.TemplatesT = id == 4711 ? QStringList{QStringLiteral("T1")} : QStringList{};
+            p.TemplatesTP = {};
+            Store.PutProject(p, true);
+        }
+        QVERIFY(Store.AssignProject(4711, QStringLiteral("demo"), &error));
+        QVERIFY(Store.AssignProject(4712, QStringLiteral("demo"), &error));
+        QVERIFY(Store.AssignProject(4800, QStringLiteral("other"), &error));
+    }
+
+    TCallOutcome Call(const QUuid &aClient, const QString &aFunc, const QVariantList &aArgs = {},
+                      const QByteArray &aStream = {})
+    {
+        SyncServerLibrary::TSyncRequest req;
+        req.Operation = SyncServerLibrary::TSyncOperation::ProcessRequest;
+        req.ClientId = aClient;
+        req.Func = aFunc;
+        req.Args = aArgs;
+        req.TransportStream = aStream;
+        TCallOutcome out;
+        try {
+            const SyncServerLibrary::TSyncResponse resp =
+                send(req, SyncServerLibrary::TSyncOperation::ProcessRequest);
+            out.Ok = true;
+            out.Result = resp.Result;
+            out.Stream = resp.TransportStream;
+        } catch (const ERORemoteException &e) {
+            out.Error = e.Message();
+        }
+        return out;
+    }
+
+    SyncServerLibrary::TSyncResponse Send(const SyncServerLibrary::TSyncRequest &aRequest)
+    {
+        return send(aRequest, aRequest.Operation);
+    }
+
+    // Logs aLogin in on a new client id (password: the login reversed).
+    QUuid Login(const QString &aLogin)
+    {
+        const QUuid client = QUuid::createUuid();
+        QString pwd = aLogin;
+        std::reverse(pwd.begin(), pwd.end());
+        const TCallOutcome out = Call(client, QStringLiteral("KOBUAUTHENTICATE"), {aLogin, pwd});
+        if (out.Object().value(QStringLiteral("status")).toString() != QStringLiteral("OK"))
+            qWarning("login of %s failed: %s", qPrintable(aLogin), qPrintable(out.Text()));
+        return client;
+    }
+
+    QTemporaryDir Dir;
+    TSyncStore Store;
+    std::unique_ptr<TKOBUSyncServerService> Service;
+    std::unique_ptr<TKOBUSyncFunctions> Functions;
+
+private:
+    SyncServerLibrary::TSyncResponse send(const SyncServerLibrary::TSyncRequest &aRequest,
+                                          SyncServerLibrary::TSyncOperation aOperation)
+    {
+        const QString password = SyncServerLibrary::DefaultEnvelopePassword;
+        const QByteArray sealed = ROWire::ComposeEnvelope(
+            QStringLiteral("AES"),
+            ROWire::AesEnvelopeSeal(password, SyncServerLibrary::WriteRequest(aRequest, true)));
+        const TSyncBinOutcome bin = Service->HandleBin(sealed);
+        ROWire::TROAESEncryptionEnvelope env;
+        env.Password = password;
+        ROWire::TROBinMessage msg;
+        msg.AddEnvelope(&env);
+        const auto unwrapped = msg.UnwrapIncoming(bin.Body);
+        return SyncServerLibrary::ReadResponse(ROWire::ParseMessage(unwrapped.Message), aOperation);
+    }
+};
