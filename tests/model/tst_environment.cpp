@@ -145,7 +145,8 @@ private slots:
         TKOBUModelLogin login;
         QCOMPARE(login.GetKey(), QStringLiteral("settings"));
         QCOMPARE(login.Typ(), QStringLiteral("LOGIN"));
-        // An enciphered password of an older file is dropped and scrubbed on the next write.
+        // A scrambled password of an older file is kept aside for the move into the
+        // credential store and scrubbed on the next write.
         QVERIFY(login.SetAsJSONText(QStringLiteral(
             "{\"MTyp\":\"LOGIN\",\"User\":\"4711\",\"pwd\":\"c2VjcmV0\",\"scale\":\"1,25\","
             "\"noClosed\":\"True\"}")));
@@ -153,6 +154,7 @@ private slots:
         QCOMPARE(login.Scaling, 1.25);
         QVERIFY(login.DoNotShowClosedProjects);
         QCOMPARE(login.property("PWD").toString(), QString());
+        QCOMPARE(login.LegacyPWD(), QStringLiteral("c2VjcmV0"));
         QCOMPARE(login.GetAsJSONText(),
                  QStringLiteral("{\"MTyp\":\"LOGIN\",\"User\":\"4711\",\"pwd\":\"\",\"scale\":"
                                 "\"1,25\",\"noClosed\":\"True\"}"));
