@@ -229,6 +229,14 @@ void TKOBUMainDlg::ApplyScale(float aFactor)
     }
 }
 
+void TKOBUMainDlg::SetDisplayScale(double aScale)
+{
+    if (aScale <= 0)
+        return;
+    ApplyScale(float(aScale));
+    fScale = float(aScale);
+}
+
 void TKOBUMainDlg::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);

@@ -2,6 +2,7 @@
 
 #include "KOBUModelsBase.h"
 #include "KOBUModuleLogin.h"
+#include "KOBUUIFMXFrameLogin.h"
 #include "KOBUUIHandlerFMX.h"
 
 #include <QList>
@@ -21,9 +22,10 @@ class TKOBUModuleBase;
 
 // The program's only top-level window: the module list of the current scope on the
 // left, the selected module's frame on the right, a status header on top.
-class TKOBUMainDlg : public QMainWindow, public IKOBUModelObserver
+class TKOBUMainDlg : public QMainWindow, public IKOBUModelObserver, public IKOBUScalable
 {
     Q_OBJECT
+    Q_INTERFACES(IKOBUScalable)
     Q_PROPERTY(double ScreenFactor READ ScreenFactor)
 
 public:
@@ -41,6 +43,8 @@ public:
     // Work-area width of the window's screen / 1920; the last applied factor on failure.
     double ScreenFactor() const;
     QProgressBar *MyProgress() const { return fProgress; }
+    // Scales the data area and the module list by aScale (the stored scaling).
+    void SetDisplayScale(double aScale) override;
 
     // Rebuilds the module list for aModule's sub modules, grouped by category.
     void ShowModules(TKOBUModuleBase *aModule);

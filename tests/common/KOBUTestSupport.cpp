@@ -51,3 +51,40 @@ bool TKOBURecordingHandler::SaveModel(TKOBUModelBase *aModel, const TKOBUSyncArg
         throw EKOBUError(QStringLiteral("Datei gesperrt"));
     return saveResult;
 }
+
+TKOBUMemoryCredentialStore::Guard::Guard()
+    : fStore(new TKOBUMemoryCredentialStore)
+    , fPrevious(KOBUCredentials::SetStore(std::unique_ptr<TKOBUCredentialStore>(fStore)))
+{}
+
+TKOBUMemoryCredentialStore::Guard::~Guard()
+{
+    KOBUCredentials::SetStore(std::move(fPrevious));
+}
+
+void TKOBUMemoryCredentialStore::ReadPassword(const QString &aUser, QObject *aContext, ReadDone aDone)
+{
+    log << QStringLiteral("read:") + aUser;
+    const bool found = !unavailable && passwords.contains(aUser);
+    const QString password = passwords.value(aUser);
+    QMetaObject::invokeMethod(aContext, [aDone, found, password] { aDone(found, password); },
+                              Qt::QueuedConnection);
+}
+
+void TKOBUMemoryCredentialStore::WritePassword(const QString &aUser, const QString &aPassword,
+                                               WriteDone aDone)
+{
+    log << QStringLiteral("write:") + aUser;
+    if (!unavailable)
+        passwords.insert(aUser, aPassword);
+    if (aDone)
+        aDone(!unavailable, unavailable ? QStringLiteral("kein Schlüsselbund") : QString());
+}
+
+void TKOBUMemoryCredentialStore::DeletePassword(const QString &aUser, WriteDone aDone)
+{
+    log << QStringLiteral("delete:") + aUser;
+    passwords.remove(aUser);
+    if (aDone)
+        aDone(true, QString());
+}

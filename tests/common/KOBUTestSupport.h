@@ -1,9 +1,11 @@
 #pragma once
 
+#include "KOBUCredentialStore.h"
 #include "KOBUDlgMessage.h"
 #include "KOBUModelsBase.h"
 #include "KOBUPersistancyHandler.h"
 
+#include <QHash>
 #include <QQueue>
 #include <QThread>
 #include <QStringList>
@@ -89,4 +91,30 @@ public:
     bool saveResult = true;
     bool throwOnSave = false;
     QList<TKOBUSyncArgs> savedArgs;
+};
+
+// A credential store in memory; installed while its guard lives.
+class TKOBUMemoryCredentialStore : public TKOBUCredentialStore
+{
+public:
+    class Guard
+    {
+    public:
+        Guard();
+        ~Guard();
+        TKOBUMemoryCredentialStore *operator->() const { return fStore; }
+
+    private:
+        TKOBUMemoryCredentialStore *fStore;
+        std::unique_ptr<TKOBUCredentialStore> fPrevious;
+    };
+
+    bool Unavailable() const override { return unavailable; }
+    void ReadPassword(const QString &aUser, QObject *aContext, ReadDone aDone) override;
+    void WritePassword(const QString &aUser, const QString &aPassword, WriteDone aDone = {}) override;
+    void DeletePassword(const QString &aUser, WriteDone aDone = {}) override;
+
+    QHash<QString, QString> passwords;
+    QStringList log;
+    bool unavailable = false;
 };

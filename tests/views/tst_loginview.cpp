@@ -1,0 +1,280 @@
+#include "KOBUCompEdit.h"
+#include "KOBUModelEnvironment.h"
+#include "KOBUModelLogin.h"
+#include "KOBUModuleEnvironment.h"
+#include "KOBUModuleLogin.h"
+#include "KOBUPasswordScrambler.h"
+#include "KOBUPlatform.h"
+#include "KOBUTestSupport.h"
+#include "KOBUUIFMXFrameLogin.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// A remote handler with a scripted authentication answer and environment.
+class TScriptedRemote : public TKOBUModelPersistancyHandler
+{
+public:
+    TScriptedRemote()
+        : TKOBUModelPersistancyHandler(QString())
+    {}
+
+    TKOBUAuthentication Authenticate(const QString &aUser, const QString &aPWD) override
+    {
+        calls << QStringLiteral("auth:%1/%2").arg(aUser, aPWD);
+        if (gate)
+            gate->acquire();
+        return {answered, status, msg};
+    }
+
+    bool LoadModel(TKOBUModelBase *aModel, const QString &, const QString &aTyp, int,
+                   const QString &) override
+    {
+        calls << QStringLiteral("load:") + aTyp;
+        if (aTyp != QLatin1String("ENV") || envJson.isEmpty())
+            return false;
+        aModel->SetAsJSONText(envJson);
+        aModel->SetStatus(TKOBUModelStatus::vmsLoaded);
+        return true;
+    }
+
+    QStringList calls;
+    bool answered = true;
+    QString status = QStringLiteral("OK");
+    QString msg;
+    QString envJson = QStringLiteral(R"({"projects":[],"settings":{"MTyp":"SETTINGS"}})");
+    QSemaphore *gate = nullptr;
+};
+
+// Records what the login saves in the settings file.
+class TSettingsRecorder : public TKOBUModelPersistancyHandler
+{
+public:
+    TSettingsRecorder()
+        : TKOBUModelPersistancyHandler(QString())
+    {}
+    void SaveSettings(TKOBUModelBase *aModel) override { saved << aModel->GetAsJSONText(); }
+    QStringList saved;
+};
+
+struct Fixture
+{
+    Fixture()
+    {
+        auto r = std::make_unique<TScriptedRemote>();
+        auto l = std::make_unique<TSettingsRecorder>();
+        remote = r.get();
+        local = l.get();
+        module.SetPersistancyHandler(std::move(r));
+        module.SetPersistancyHandlerLocal(std::move(l));
+        controller.SetDoDisplayChangePushScope([this](TKOBUControllerStackEntry e) { pushed << e; });
+        frame.SetModule(&module);
+        frame.SetController(&controller);
+    }
+
+    void login(const QString &aUser, const QString &aPassword)
+    {
+        frame.EditUserID->setText(aUser);
+        frame.EditPWD->setText(aPassword);
+        frame.StartLogin();
+        QTRY_VERIFY(!frame.LoginRunning());
+    }
+
+    TKOBURecordingDialogs::Guard dialogs;
+    TKOBUMemoryCredentialStore::Guard store;
+    TKOBUModuleLogin module;
+    TScriptedRemote *remote = nullptr;
+    TSettingsRecorder *local = nullptr;
+    TKOBUController controller;
+    QList<TKOBUControllerStackEntry> pushed;
+    TKOBUFMXFrameLogin frame;
+};
+
+void pressEnter(QWidget *w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+} // namespace
+
+class TestLoginView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void results_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("envJson");
+        QTest::addColumn<QString>("message"); // empty: the scope is pushed
+        QTest::newRow("ok") << true << "ok" << R"({"projects":[],"settings":{"MTyp":"SETTINGS"}})" << "";
+        QTest::newRow("no user") << true << "OK" << R"({"error":"noUser"})"
+                                 << "Login fehlgeschlagen!\r\nKeine AusschreibungsErfassung für diese "
+                                    "UserID vorhanden.\r\n\r\nBitte wenden Sie sich an Ihren Landesverband "
+                                    "und lassen Ihr Turnier für Sie freischalten.";
+        QTest::newRow("refused") << true << "ERROR" << ""
+                                 << "Login fehlgeschlagen!\r\nDie Antwort von NeOn zu Ihrer Eingabe "
+                                    "lautet:\r\n\r\nPasswort falsch";
+        QTest::newRow("no answer") << false << "" << ""
+                                   << "Login kann nicht ausgeführt werden!\r\nUnbekannter Fehler. Keine "
+                                      "Verbindung?\r\n\r\nBitte prüfen Sie Ihre Firewall und "
+                                      "Netzwerk-Einstellungen und erlauben Sie eine ausgehende Verbindung "
+                                      "auf TCP-Port 9000.\r\nWenden Sie sich gegebenenfalls an Ihren "
+                                      "IT-Administrator.";
+    }
+
+    void results()
+    {
+        QFETCH(bool, answered);
+        QFETCH(QString, status);
+        QFETCH(QString, envJson);
+        QFETCH(QString, message);
+        Fixture f;
+        f.remote->answered = answered;
+        f.remote->status = status;
+        f.remote->msg = QStringLiteral("Passwort falsch");
+        f.remote->envJson = envJson;
+        f.login(QStringLiteral("4711"), QStringLiteral("geheim"));
+        QCOMPARE(f.remote->calls.value(0), QStringLiteral("auth:4711/geheim"));
+        QCOMPARE(f.module.GetPersistancyHandler()->User(), QStringLiteral("4711"));
+        QCOMPARE(f.module.GetPersistancyHandlerLocal()->User(), QStringLiteral("4711"));
+        if (message.isEmpty()) {
+            QCOMPARE(f.pushed.size(), 1);
+            QCOMPARE(f.pushed[0].Module, f.module.GetEnvironment());
+            QCOMPARE(f.pushed[0].idx, 0);
+            QCOMPARE(f.pushed[0].DoSetIndex, false);
+            QVERIFY(f.dialogs->messages.isEmpty());
+            // The settings file holds the user, never a password.
+            QCOMPARE(f.local->saved.size(), 1);
+            QVERIFY(f.local->saved[0].contains(QStringLiteral("\"User\":\"4711\"")));
+            QVERIFY(f.local->saved[0].contains(QStringLiteral("\"pwd\":\"\"")));
+            QVERIFY(!f.local->saved[0].contains(QStringLiteral("geheim")));
+        } else {
+            QVERIFY(f.pushed.isEmpty());
+            QCOMPARE(f.dialogs->texts(), QStringList{message});
+            QVERIFY(!f.dialogs->messages[0].withCancel);
+            QVERIFY(f.local->saved.isEmpty());
+        }
+        QVERIFY(f.frame.BtnLogin->isEnabled());
+        QVERIFY(f.frame.BusyIndicator->isHidden());
+    }
+
+    void enterMovesOnThenLogsIn()
+    {
+        Fixture f;
+        f.frame.EditUserID->setText(QStringLiteral("4711"));
+        pressEnter(f.frame.EditUserID);
+        QVERIFY(!f.frame.LoginRunning());
+        QVERIFY(f.remote->calls.isEmpty());
+        f.frame.EditPWD->setText(QStringLiteral("pw"));
+        pressEnter(f.frame.EditPWD);
+        QTRY_VERIFY(!f.frame.LoginRunning());
+        QCOMPARE(f.remote->calls.value(0), QStringLiteral("auth:4711/pw"));
+    }
+
+    void capsLockWarning()
+    {
+        Fixture f;
+        KOBUPlatform::SetCapsLockProbe([] { return true; });
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(f.frame.EditPWD, &in);
+        KOBUPlatform::SetCapsLockProbe({});
+        QCOMPARE(f.dialogs->texts(), QStringList{"FESTSTELLTASTE eingeschaltet !"});
+        QVERIFY(f.frame.BtnShowPWD->isVisibleTo(&f.frame));
+    }
+
+    void noSecondLoginWhileOneRuns()
+    {
+        Fixture f;
+        QSemaphore gate;
+        f.remote->gate = &gate;
+        f.frame.EditUserID->setText(QStringLiteral("4711"));
+        f.frame.EditPWD->setText(QStringLiteral("pw"));
+        f.frame.StartLogin();
+        QVERIFY(f.frame.LoginRunning());
+        QVERIFY(!f.frame.BtnLogin->isEnabled());
+        f.frame.StartLogin();
+        pressEnter(f.frame.EditPWD);
+        gate.release();
+        QTRY_VERIFY(!f.frame.LoginRunning());
+        QCOMPARE(f.remote->calls.count(QStringLiteral("auth:4711/pw")), 1);
+        QCOMPARE(f.pushed.size(), 1);
+    }
+
+    void savedPasswordComesFromTheStoreAndStaysMasked()
+    {
+        Fixture f;
+        f.store->passwords.insert(QStringLiteral("4711"), QStringLiteral("ausdemstore"));
+        f.module.LoginModel()->User = QStringLiteral("4711");
+        f.frame.Model2Frame();
+        QTRY_COMPARE(f.frame.EditPWD->text(), QStringLiteral("ausdemstore"));
+        QCOMPARE(f.frame.EditPWD->echoMode(), QLineEdit::Password);
+        QVERIFY(!f.frame.BtnShowPWD->isEnabled());
+        // Emptying the field lets the user reveal what they type now.
+        f.frame.EditPWD->clear();
+        QVERIFY(f.frame.BtnShowPWD->isEnabled());
+        f.frame.EditPWD->setText(QStringLiteral("neu"));
+        f.frame.BtnShowPWD->click();
+        QCOMPARE(f.frame.EditPWD->echoMode(), QLineEdit::Normal);
+    }
+
+    void aSavedPasswordIsSavedAgainAfterTheLogin()
+    {
+        Fixture f;
+        f.store->passwords.insert(QStringLiteral("4711"), QStringLiteral("alt"));
+        f.module.LoginModel()->User = QStringLiteral("4711");
+        f.frame.Model2Frame();
+        QTRY_COMPARE(f.frame.EditPWD->text(), QStringLiteral("alt"));
+        f.frame.EditPWD->setText(QStringLiteral("neu"));
+        f.frame.StartLogin();
+        QTRY_VERIFY(!f.frame.LoginRunning());
+        QCOMPARE(f.store->passwords.value(QStringLiteral("4711")), QStringLiteral("neu"));
+        QVERIFY(f.module.GetEnvironment()->EnvModel()->ModelSettings()->PasswordSaved);
+    }
+
+    void aLegacyPasswordMovesIntoTheStore()
+    {
+        Fixture f;
+        TKOBUModelLogin *login = f.module.LoginModel();
+        login->User = QStringLiteral("4711");
+        login->SetPWD(ScramblePassword(QStringLiteral("vonfrueher"), SettingsKey(), 0, 5));
+        f.frame.Model2Frame();
+        QCOMPARE(f.store->passwords.value(QStringLiteral("4711")), QStringLiteral("vonfrueher"));
+        QVERIFY(login->LegacyPWD().isEmpty());
+        QCOMPARE(f.local->saved.size(), 1); // the file is scrubbed at once
+        QVERIFY(f.local->saved[0].contains(QStringLiteral("\"pwd\":\"\"")));
+        QCOMPARE(f.frame.EditPWD->text(), QStringLiteral("vonfrueher"));
+        QVERIFY(!f.frame.BtnShowPWD->isEnabled());
+
+        // Without a credential store the password is not kept, and the user is told once.
+        Fixture g;
+        g.store->unavailable = true;
+        g.module.LoginModel()->User = QStringLiteral("4711");
+        g.module.LoginModel()->SetPWD(ScramblePassword(QStringLiteral("x"), SettingsKey(), 0, 5));
+        g.frame.Model2Frame();
+        QVERIFY(g.store->passwords.isEmpty());
+        QCOMPARE(g.local->saved.size(), 1);
+        QCOMPARE(g.dialogs->messages.size(), 1);
+        QVERIFY(g.dialogs->messages[0].text.contains(QStringLiteral("Schlüsselbund")));
+    }
+
+    void anUnreadableLegacyPasswordCountsAsNone()
+    {
+        Fixture f;
+        f.module.LoginModel()->User = QStringLiteral("4711");
+        f.module.LoginModel()->SetPWD(QString(SettingsKey().at(0))); // odd symbol count
+        f.frame.Model2Frame();
+        QVERIFY(f.store->passwords.isEmpty());
+        QVERIFY(f.frame.EditPWD->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestLoginView)
+#include "tst_loginview.moc"

@@ -1,0 +1,345 @@
+#include "KOBUUIFMXFrameLogin.h"
+
+#include "KOBUCompEdit.h"
+#include "KOBUCredentialStore.h"
+#include "KOBUDlgMessage.h"
+#include "KOBUModelEnvironment.h"
+#include "KOBUModelLogin.h"
+#include "KOBUModuleEnvironment.h"
+#include "KOBUModuleLogin.h"
+#include "KOBUPasswordScrambler.h"
+#include "KOBUPersistancyHandler.h"
+#include "KOBUPlatform.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcLogin, "kobu.login")
+
+namespace {
+
+void setPointSize(QWidget *w, int size)
+{
+    QFont f = w->font();
+    f.setPointSize(size);
+    w->setFont(f);
+}
+
+QString resultMessage(TKOBULoginError aResult, const QString &aServerMessage)
+{
+    switch (aResult) {
+    case TKOBULoginError::vleUnknown:
+        return QStringLiteral(
+            "Login kann nicht ausgeführt werden!\r\nUnbekannter Fehler. Keine Verbindung?\r\n\r\n"
+            "Bitte prüfen Sie Ihre Firewall und Netzwerk-Einstellungen und erlauben Sie eine "
+            "ausgehende Verbindung auf TCP-Port 9000.\r\nWenden Sie sich gegebenenfalls an Ihren "
+            "IT-Administrator.");
+    case TKOBULoginError::vleNoUser:
+        return QStringLiteral(
+            "Login fehlgeschlagen!\r\nKeine AusschreibungsErfassung für diese UserID vorhanden.\r\n\r\n"
+            "Bitte wenden Sie sich an Ihren Landesverband und lassen Ihr Turnier für Sie freischalten.");
+    case TKOBULoginError::vleBadCredentials:
+        return QStringLiteral("Login fehlgeschlagen!\r\nDie Antwort von NeOn zu Ihrer Eingabe lautet:\r\n\r\n")
+               + aServerMessage;
+    case TKOBULoginError::vleOK:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+// ---- the login thread -----------------------------------------------------------------
+
+TLoginThread::TLoginThread(TKOBUModuleLogin *aLoginModule, QString aUser, QString aPassword,
+                           bool aSavePassword, QString aUpdateDescription)
+    : LoginModule(aLoginModule)
+    , User(std::move(aUser))
+    , PAss(std::move(aPassword))
+    , fSavePassword(aSavePassword)
+    , UpdateDescription(std::move(aUpdateDescription))
+    , fResult(TKOBULoginError::vleUnknown)
+{}
+
+void TLoginThread::run()
+{
+    // Nothing may leave the thread: every error ends as an unknown error.
+    try {
+        DoLogin();
+    } catch (const std::exception &e) {
+        qCWarning(lcLogin) << "Login failed:" << e.what();
+        fResult = TKOBULoginError::vleUnknown;
+    } catch (...) {
+        fResult = TKOBULoginError::vleUnknown;
+    }
+    emit LoginDone(int(fResult));
+}
+
+void TLoginThread::DoLogin()
+{
+    TKOBUModuleEnvironment *env = LoginModule->GetEnvironment();
+    env->Passwort = PAss;
+    TKOBUModelLogin *login = LoginModule->LoginModel();
+    const bool hadScaling = login->Scaling > 0;
+
+    fResult = env->LoadDataFromHandler(User, PAss);
+    if (fResult != TKOBULoginError::vleOK)
+        return;
+
+    login->SetStatus(TKOBUModelStatus::vmsNew);
+    login->User = User;
+    TKOBUModelSettings *settings = env->EnvModel()->ModelSettings();
+    if (login->DoNotShowClosedProjects)
+        settings->DoNotShowClosedProjects = true;
+    // The password goes to the credential store, never into the settings file.
+    if (fSavePassword) {
+        KOBUCredentials::Store().WritePassword(User, PAss);
+        settings->PasswordSaved = true;
+    }
+    login->ClearLegacyPWD();
+    settings->SaveSettings = hadScaling;
+    if (TKOBUModelPersistancyHandler *local = LoginModule->GetPersistancyHandlerLocal())
+        local->SaveSettings(login);
+    env->EnvModel()->ModelInfo()->ReleaseNotes = UpdateDescription;
+}
+
+// ---- the view -------------------------------------------------------------------------
+
+TKOBUFMXFrameLogin::TKOBUFMXFrameLogin(QWidget *AOwner)
+    : TKOBUFMXFrame(AOwner)
+{
+    PanelHeader->setVisible(false);
+    ButtonSave->setVisible(false);
+    PanelData->setAutoFillBackground(true);
+    PanelData->setStyleSheet(QStringLiteral("#PanelData { background: #077568; }"));
+
+    auto *title = new QLabel(PanelData);
+    title->setObjectName(QStringLiteral("Title"));
+    title->setTextFormat(Qt::RichText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    title->setText(QStringLiteral(
+        "<p align=\"center\"><span style=\"font-family:'Arial Rounded MT Bold'; font-size:36pt;\">"
+        "KObU</span><br><span style=\"font-family:'Arial Rounded MT Bold'; font-size:24pt;\">"
+        "Ortanix</span></p>"));
+
+    // The update band stays hidden: no update source is configured in this program.
+    UpdateBand = new QWidget(PanelData);
+    UpdateBand->setObjectName(QStringLiteral("UpdateBand"));
+    UpdateBand->setVisible(false);
+
+    auto *centre = new QWidget(PanelData);
+    centre->setObjectName(QStringLiteral("LoginPanel"));
+    centre->setFixedSize(450, 170);
+    centre->setAutoFillBackground(true);
+    centre->setStyleSheet(QStringLiteral("#LoginPanel { background: white; border-radius: 8px; }"));
+
+    EditUserID = new TKOBUEdit(centre);
+    EditUserID->setObjectName(QStringLiteral("EditUserID"));
+    EditUserID->PropertyName = QStringLiteral("User");
+    EditUserID->setAlignment(Qt::AlignCenter);
+    EditUserID->setPlaceholderText(QStringLiteral(" - NeOn-Kennung hier eingeben -"));
+    setPointSize(EditUserID, 20);
+    AddBoundControl(EditUserID);
+
+    EditPWD = new QLineEdit(centre);
+    EditPWD->setObjectName(QStringLiteral("EditPWD"));
+    EditPWD->setEchoMode(QLineEdit::Password);
+    EditPWD->setAlignment(Qt::AlignCenter);
+    EditPWD->setPlaceholderText(QStringLiteral(" - NeOn-Passwort hier eingeben -"));
+    setPointSize(EditPWD, 16);
+
+    BtnShowPWD = new QToolButton(centre);
+    BtnShowPWD->setObjectName(QStringLiteral("BtnShowPWD"));
+    BtnShowPWD->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    BtnShowPWD->setToolTip(QStringLiteral("Passwort anzeigen"));
+    BtnShowPWD->setVisible(false);
+
+    BtnLogin = new QPushButton(QStringLiteral("Login"), centre);
+    BtnLogin->setObjectName(QStringLiteral("BtnLogin"));
+    setPointSize(BtnLogin, 20);
+
+    auto *busy = new QProgressBar(centre);
+    busy->setObjectName(QStringLiteral("BusyIndicator"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setVisible(false);
+    BusyIndicator = busy;
+
+    auto *pwdRow = new QHBoxLayout;
+    pwdRow->addWidget(EditPWD, 1);
+    pwdRow->addWidget(BtnShowPWD);
+    auto *centreLayout = new QVBoxLayout(centre);
+    centreLayout->addWidget(EditUserID);
+    centreLayout->addLayout(pwdRow);
+    centreLayout->addWidget(BtnLogin);
+    centreLayout->addWidget(BusyIndicator);
+
+    auto *layout = new QVBoxLayout(PanelData);
+    layout->addStretch(1);
+    layout->addWidget(title);
+    layout->addWidget(UpdateBand);
+    layout->addSpacing(24);
+    layout->addWidget(centre, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+
+    EditUserID->installEventFilter(this);
+    EditPWD->installEventFilter(this);
+    connect(BtnLogin, &QPushButton::clicked, this, &TKOBUFMXFrameLogin::StartLogin);
+    connect(BtnShowPWD, &QToolButton::clicked, this, [this] {
+        EditPWD->setEchoMode(EditPWD->echoMode() == QLineEdit::Password ? QLineEdit::Normal
+                                                                         : QLineEdit::Password);
+    });
+    connect(EditPWD, &QLineEdit::textChanged, this, [this](const QString &aText) {
+        // A password from the credential store is never shown; once the field is
+        // emptied, what the user types may be.
+        if (aText.isEmpty())
+            fPasswordFromStore = false;
+        BtnShowPWD->setEnabled(!fPasswordFromStore);
+        if (fPasswordFromStore)
+            EditPWD->setEchoMode(QLineEdit::Password);
+    });
+    EditPWD->setVisible(true);
+}
+
+TKOBUFMXFrameLogin::~TKOBUFMXFrameLogin()
+{
+    if (fThread) {
+        fThread->disconnect(this);
+        fThread->wait();
+    }
+}
+
+TKOBUModuleLogin *TKOBUFMXFrameLogin::LoginModule() const
+{
+    return qobject_cast<TKOBUModuleLogin *>(Module());
+}
+
+bool TKOBUFMXFrameLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == EditUserID && !EditPWD->isHidden())
+                EditPWD->setFocus(Qt::TabFocusReason);
+            else
+                StartLogin();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn && watched == EditPWD) {
+        BtnShowPWD->setVisible(true);
+        if (KOBUPlatform::IsCapsLockOn())
+            ShowMsgDlg(QStringLiteral("FESTSTELLTASTE eingeschaltet !"));
+    }
+    return TKOBUFMXFrame::eventFilter(watched, event);
+}
+
+void TKOBUFMXFrameLogin::Model2Frame()
+{
+    TKOBUFMXFrame::Model2Frame();
+    TKOBUModuleLogin *module = LoginModule();
+    TKOBUModelLogin *login = module ? module->LoginModel() : nullptr;
+    if (!login)
+        return;
+    FillSavedPassword();
+    if (login->Scaling > 0) {
+        if (auto *scalable = qobject_cast<IKOBUScalable *>(window()))
+            scalable->SetDisplayScale(login->Scaling);
+    }
+}
+
+void TKOBUFMXFrameLogin::FillSavedPassword()
+{
+    TKOBUModelLogin *login = LoginModule()->LoginModel();
+    const QString user = EditUserID->text();
+    fPasswordSaved = false;
+    if (user.isEmpty())
+        return;
+
+    // A settings file of an earlier version holds the password scrambled: it moves
+    // into the credential store once and leaves the file.
+    if (!login->LegacyPWD().isEmpty()) {
+        const QString legacy = DescramblePassword(login->LegacyPWD(), SettingsKey());
+        login->ClearLegacyPWD();
+        if (TKOBUModelPersistancyHandler *local = LoginModule()->GetPersistancyHandlerLocal())
+            local->SaveSettings(login);
+        if (!legacy.isEmpty() && !IsScrambleFailure(legacy)) {
+            fPasswordSaved = true;
+            fPasswordFromStore = true;
+            EditPWD->setText(legacy);
+            QPointer<TKOBUFMXFrameLogin> self(this);
+            KOBUCredentials::Store().WritePassword(user, legacy, [self](bool aOk, const QString &) {
+                if (self && !aOk && KOBUCredentials::Store().Unavailable() && !self->fUnavailableTold) {
+                    self->fUnavailableTold = true;
+                    ShowMsgDlg(KOBUCredentials::UnavailableMessage());
+                }
+            });
+            return;
+        }
+    }
+
+    QPointer<TKOBUFMXFrameLogin> self(this);
+    KOBUCredentials::Store().ReadPassword(user, this, [self, user](bool aFound, const QString &aPassword) {
+        if (!self || !aFound || aPassword.isEmpty())
+            return;
+        // Only when the user is still the same and nothing was typed meanwhile.
+        if (self->EditUserID->text() != user || !self->EditPWD->text().isEmpty())
+            return;
+        self->fPasswordSaved = true;
+        self->fPasswordFromStore = true;
+        self->EditPWD->setText(aPassword);
+    });
+}
+
+void TKOBUFMXFrameLogin::StartLogin()
+{
+    TKOBUModuleLogin *module = LoginModule();
+    if (!module || fThread)
+        return;
+    const QString user = EditUserID->text().trimmed();
+    if (TKOBUModelPersistancyHandler *remote = module->GetPersistancyHandler())
+        remote->SetUser(user);
+    if (TKOBUModelPersistancyHandler *local = module->GetPersistancyHandlerLocal())
+        local->SetUser(user);
+    module->GetEnvironment();
+
+    BtnLogin->setEnabled(false);
+    BtnLogin->setVisible(false);
+    BusyIndicator->setVisible(true);
+
+    fThread = new TLoginThread(module, user, EditPWD->text(), fPasswordSaved, QString());
+    connect(fThread, &TLoginThread::LoginDone, this,
+            [this](int aResult) { ReportLoginResult(TKOBULoginError(aResult)); }, Qt::QueuedConnection);
+    connect(fThread, &QThread::finished, this, &TKOBUFMXFrameLogin::LoginThreadTerminated);
+    connect(fThread, &QThread::finished, fThread, &QObject::deleteLater);
+    fThread->start();
+    QCoreApplication::processEvents();
+}
+
+void TKOBUFMXFrameLogin::ReportLoginResult(TKOBULoginError aResult)
+{
+    TKOBUModuleLogin *module = LoginModule();
+    if (aResult == TKOBULoginError::vleOK) {
+        if (module && Controller() && Controller()->DoDisplayChangePushScope())
+            Controller()->DoDisplayChangePushScope()({module->GetEnvironment(), 0, false});
+        return;
+    }
+    const QString serverMessage = module ? module->GetEnvironment()->msg : QString();
+    ShowMsgDlg(resultMessage(aResult, serverMessage));
+}
+
+void TKOBUFMXFrameLogin::LoginThreadTerminated()
+{
+    fThread = nullptr;
+    BusyIndicator->setVisible(false);
+    BtnLogin->setVisible(true);
+    BtnLogin->setEnabled(true);
+}
