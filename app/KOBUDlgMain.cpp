@@ -8,6 +8,7 @@
 #include "KOBUPersistancyHandler.h"
 #include "KOBUPersistancySyncServer.h"
 #include "KOBUPersistancyWindows.h"
+#include "KOBUScaling.h"
 #include "KOBUUIFMXFrameAdmin.h"
 
 #include <QApplication>
@@ -129,10 +130,6 @@ void TKOBUMainDlg::BuildForm()
     ModuleList->setUniformRowHeights(true);
     ModuleList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ModuleList->setSelectionMode(QAbstractItemView::SingleSelection);
-    ModuleList->setStyleSheet(QStringLiteral(
-        "QTreeWidget { background: #FFFFFF; color: #000000; border: none; }"
-        "QTreeWidget::item { height: 25px; }"
-        "QTreeWidget::item:selected { background: #D3D3D3; color: #000000; }"));
     fFooter = new QLabel(LayoutLeft);
     fFooter->setFixedHeight(20);
     fFooter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -158,6 +155,11 @@ void TKOBUMainDlg::BuildForm()
     Splitter1->addWidget(PanelData);
     Splitter1->setCollapsible(1, false);
     Splitter1->setStretchFactor(1, 1);
+    // A column width the user drags is the one the next scaling starts from.
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+        if (LayoutLeft->isVisible())
+            fLeftWidth = Splitter1->sizes().value(0);
+    });
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -195,8 +197,10 @@ void TKOBUMainDlg::FormCreate()
     actFrame = frame;
     if (frame) {
         frame->Model2Frame();
+        ScaleFrame(frame);
         frame->setVisible(true);
     }
+    fScale = float(DataScale());
 
     SetBackButtonWidth(0);
     SetLeftWidth(0);
@@ -217,23 +221,45 @@ double TKOBUMainDlg::ScreenFactor() const
 
 void TKOBUMainDlg::ApplyScale(float aFactor)
 {
-    // Widgets have no scale of their own; the fonts of the data area and the module
-    // list follow the factor.
-    const qreal base = QApplication::font().pointSizeF();
-    if (base <= 0 || aFactor <= 0)
+    if (!(aFactor > 0))
         return;
-    for (QWidget *w : {static_cast<QWidget *>(PanelData), static_cast<QWidget *>(ModuleList)}) {
-        QFont font = w->font();
-        font.setPointSizeF(base * aFactor);
-        w->setFont(font);
+    KOBUScaling::SetScale(PanelData, aFactor);
+    KOBUScaling::SetScale(ModuleList, aFactor);
+    // The list's rows have a height of their own that no font reaches.
+    ModuleList->setStyleSheet(
+        QStringLiteral("QTreeWidget { background: #FFFFFF; color: #000000; border: none; }"
+                       "QTreeWidget::item { height: %1px; }"
+                       "QTreeWidget::item:selected { background: #D3D3D3; color: #000000; }")
+            .arg(qMax(1, int(std::lround(25 * aFactor)))));
+    for (int i = 0; i < ModuleList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = ModuleList->topLevelItem(i);
+        if (!fItems.contains(top)) {
+            QFont font = top->font(0);
+            font.setPointSizeF(16 * aFactor);
+            top->setFont(0, font);
+        }
     }
+}
+
+void TKOBUMainDlg::ScaleFrame(TKOBUFMXFrame *aFrame)
+{
+    if (aFrame)
+        KOBUScaling::Rescale(aFrame);
+}
+
+double TKOBUMainDlg::DataScale() const
+{
+    return KOBUScaling::Scale(PanelData);
 }
 
 void TKOBUMainDlg::SetDisplayScale(double aScale)
 {
-    if (aScale <= 0)
+    if (!(aScale > 0) || !std::isfinite(aScale))
         return;
     ApplyScale(float(aScale));
+    // The module list's column grows and shrinks with the scale from its unscaled width.
+    if (fLeftWidth > 0 && fScale > 0)
+        SetLeftWidth(int(aScale * int(fLeftWidth / fScale)));
     fScale = float(aScale);
 }
 
@@ -312,6 +338,7 @@ TKOBUFMXFrame *TKOBUMainDlg::CreateFrameForModule(TKOBUModuleBase *aModule)
     frame->setVisible(false);
     frame->SetController(FController.get());
     frame->Label1->setText(frame->GetTitle());
+    ScaleFrame(frame);
     FController->AddFrame(aModule, frame);
     return frame;
 }
@@ -342,7 +369,7 @@ void TKOBUMainDlg::ShowModules(TKOBUModuleBase *aModule)
                                        : categoriesText.split(QLatin1Char(';'));
     QList<QTreeWidgetItem *> categoryItems;
     QFont categoryFont = ModuleList->font();
-    categoryFont.setPointSize(16);
+    categoryFont.setPointSizeF(16 * KOBUScaling::Scale(ModuleList));
     categoryFont.setBold(true);
     for (const QString &name : categories) {
         auto *c = new QTreeWidgetItem(ModuleList, {name});
@@ -488,8 +515,10 @@ void TKOBUMainDlg::SelectItem(QTreeWidgetItem *AItem)
     SetProgress(60);
     ProcessMessages();
     M->Select();
-    if (frame)
+    if (frame) {
         frame->Model2Frame();
+        ScaleFrame(frame);
+    }
     SetProgress(70);
     actFrame = frame;
     SetBackButtonWidth(M->ShowBackButton() ? 250 : 0);
@@ -513,6 +542,7 @@ void TKOBUMainDlg::ScopePush(TKOBUControllerStackEntry aScopeEntry)
     module->Select();
     if (frame) {
         frame->Model2Frame();
+        ScaleFrame(frame);
         frame->setVisible(true);
         // The scope's frame is the one on screen now, so the next selection hides it.
         actFrame = frame;

@@ -38,12 +38,12 @@ public:
     TKOBUFMXFrame *ActiveFrame() const { return actFrame; }
     TKOBUModelPersistancyHandler *ErrorHandler() const { return fErrorHandler; }
 
-    float Scale() const { return fScale; }
+    float Scale() const override { return fScale; }
+    double DataScale() const override;
     float DisplayScale() const { return FDisplayScale; }
     // Work-area width of the window's screen / 1920; the last applied factor on failure.
     double ScreenFactor() const;
     QProgressBar *MyProgress() const { return fProgress; }
-    // Scales the data area and the module list by aScale (the stored scaling).
     void SetDisplayScale(double aScale) override;
 
     // Rebuilds the module list for aModule's sub modules, grouped by category.
@@ -72,7 +72,7 @@ public:
     QString ItemText(int idx) const;
     QStringList CategoryTexts() const;
     int BackButtonWidth() const { return fBackWidth; }
-    int LeftWidth() const { return fLeftWidth; }
+    int LeftWidth() const override { return fLeftWidth; }
     int SplitterWidth() const;
     bool ItemClicked() const { return fItemClicked; }
     QString FooterText() const;
@@ -92,7 +92,10 @@ private:
     void SetBackButtonWidth(int aWidth);
     void SetLeftWidth(int aWidth);
     void SetSplitterWidth(int aWidth);
+    // Scales the fonts and fixed sizes of the data area and the module list.
     void ApplyScale(float aFactor);
+    // Brings a frame created or refilled since the last scaling to the current scale.
+    void ScaleFrame(TKOBUFMXFrame *aFrame);
     void HideDataControls();
     TKOBUFMXFrame *FrameFor(TKOBUModuleBase *aModule);
     void SaveActiveFrameLocally();

@@ -1,9 +1,13 @@
 #include "KOBUFrameRegistration.h"
 
 #include "KOBUModuleBase.h"
+#include "KOBUModuleEnvironment.h"
 #include "KOBUModuleLogin.h"
 #include "KOBUUIFMXFrameAdmin.h"
+#include "KOBUUIFMXFrameEnvironment.h"
+#include "KOBUUIFMXFrameInfo.h"
 #include "KOBUUIFMXFrameLogin.h"
+#include "KOBUUIFMXFrameSettings.h"
 #include "KOBUUIHandlerFMX.h"
 
 void RegisterFrames()
@@ -12,4 +16,7 @@ void RegisterFrames()
     registry.Clear();
     registry.Add(&TKOBUModuleBase::staticMetaObject, FrameClassOf<TKOBUFMXFrame>());
     registry.Add(&TKOBUModuleLogin::staticMetaObject, FrameClassOf<TKOBUFMXFrameLogin>());
+    registry.Add(&TKOBUModuleEnvironment::staticMetaObject, FrameClassOf<TKOBUFMXFrameEnvironment>());
+    registry.Add(&TKOBUModuleEnvironmentSettings::staticMetaObject, FrameClassOf<TKOBUFmxFrameSettings>());
+    registry.Add(&TKOBUModuleInfo::staticMetaObject, FrameClassOf<TKOBUFMXFrameInfo>());
 }

@@ -12,11 +12,19 @@ class TKOBUEdit;
 class TKOBUModuleLogin;
 enum class TKOBULoginError : int;
 
-// Something whose display scale the login view may set (the main window).
+// Something whose display scale the views may read and set (the main window).
 class IKOBUScalable
 {
 public:
     virtual ~IKOBUScalable() = default;
+    // The scale last set for the data area and the module list.
+    virtual float Scale() const = 0;
+    // The scale the data area carries now.
+    virtual double DataScale() const = 0;
+    // The width of the module list's column (0 while it is hidden).
+    virtual int LeftWidth() const = 0;
+    // Scales the data area and the module list by aScale at once (ignored unless > 0);
+    // the module list's column keeps its unscaled width, and Scale becomes aScale.
     virtual void SetDisplayScale(double aScale) = 0;
 };
 #define IKOBUScalable_iid "KOBU.IKOBUScalable"

@@ -8,7 +8,9 @@
 #include "KOBUPersistancySyncServer.h"
 #include "KOBUTestSupport.h"
 #include "KOBUUIFMXFrameLogin.h"
+#include "KOBUUIFMXFrameSettings.h"
 
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -41,10 +43,22 @@ private:
 
         void login(const QString &aUser, const QString &aPassword)
         {
+            // The user of an earlier run is filled in already.
+            view->EditUserID->clear();
+            view->EditPWD->clear();
             QTest::keyClicks(view->EditUserID, aUser);
             QTest::keyClicks(view->EditPWD, aPassword);
             QTest::mouseClick(view->BtnLogin, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!view->LoginRunning(), 30000);
+        }
+
+        int itemIndex(const QString &aText) const
+        {
+            for (int i = 0; i < dlg->ItemCount(); ++i) {
+                if (dlg->ItemText(i) == aText)
+                    return i;
+            }
+            return -1;
         }
 
         TKOBURecordingDialogs::Guard dialogs;
@@ -100,6 +114,31 @@ private slots:
         const QByteArray text = settings.readAll();
         QVERIFY(text.contains("\"User\":\"demo\""));
         QVERIFY(text.contains("\"pwd\":\"\""));
+    }
+
+    void aKeptScaleIsAppliedAfterARestart()
+    {
+        {
+            Client c(fPort);
+            c.login(QStringLiteral("demo"), QStringLiteral("demo"));
+            QCOMPARE(c.dlg->Controller()->Scopes().size(), 1);
+            const int settingsItem = c.itemIndex(QStringLiteral("Einstellungen"));
+            QVERIFY(settingsItem >= 0);
+            c.dlg->ModuleListItemSelected(c.dlg->Item(settingsItem));
+            auto *settings = qobject_cast<TKOBUFmxFrameSettings *>(c.dlg->ActiveFrame());
+            QVERIFY(settings);
+            settings->ScaleEditX->setValue(1.5);
+            QCOMPARE(c.dlg->DataScale(), 1.5);
+            settings->CBSettingsSaved->click();
+            QVERIFY(settings->CBSettingsSaved->isChecked());
+            // Leaving the settings writes them.
+            c.dlg->ModuleListItemSelected(c.dlg->Item(c.itemIndex(QStringLiteral("Info"))));
+            QVERIFY2(c.dialogs->messages.isEmpty(), qPrintable(c.dialogs->texts().join('|')));
+        }
+        Client restarted(fPort);
+        QCOMPARE(restarted.dlg->Scale(), 1.5f);
+        QCOMPARE(restarted.dlg->DataScale(), 1.5);
+        QCOMPARE(restarted.view->EditUserID->text(), QStringLiteral("demo"));
     }
 
     void aWrongPasswordShowsTheServersText()

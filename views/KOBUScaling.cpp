@@ -1,0 +1,106 @@
+#include "KOBUScaling.h"
+
+#include <QFont>
+#include <QVariant>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+const char *const kFactor = "_kobu_scale";
+const char *const kFontDesign = "_kobu_font_design";
+const char *const kFontApplied = "_kobu_font_applied";
+const char *const kWidthDesign = "_kobu_width_design";
+const char *const kWidthApplied = "_kobu_width_applied";
+const char *const kHeightDesign = "_kobu_height_design";
+const char *const kHeightApplied = "_kobu_height_applied";
+
+// The design value of a scaled quantity whose current value is aCurrent.
+double designValue(const QWidget *w, const char *aDesign, const char *aApplied, double aCurrent)
+{
+    const QVariant design = w->property(aDesign);
+    const QVariant applied = w->property(aApplied);
+    if (design.isValid() && applied.isValid() && applied.toDouble() == aCurrent)
+        return design.toDouble();
+    return aCurrent;
+}
+
+void scaleFont(QWidget *w, double aFactor, bool aContainer)
+{
+    if (!aContainer && !w->testAttribute(Qt::WA_SetFont))
+        return;
+    QFont font = w->font();
+    const bool pixels = font.pointSizeF() <= 0;
+    const double current = pixels ? font.pixelSize() : font.pointSizeF();
+    if (current <= 0)
+        return;
+    const double design = designValue(w, kFontDesign, kFontApplied, current);
+    if (pixels)
+        font.setPixelSize(qMax(1, int(std::lround(design * aFactor))));
+    else
+        font.setPointSizeF(design * aFactor);
+    w->setFont(font);
+    w->setProperty(kFontDesign, design);
+    w->setProperty(kFontApplied, pixels ? double(font.pixelSize()) : font.pointSizeF());
+}
+
+void scaleFixedSize(QWidget *w, double aFactor)
+{
+    if (w->minimumWidth() == w->maximumWidth() && w->minimumWidth() > 0) {
+        const double design = designValue(w, kWidthDesign, kWidthApplied, w->minimumWidth());
+        const int width = qMax(1, int(std::lround(design * aFactor)));
+        w->setFixedWidth(width);
+        w->setProperty(kWidthDesign, design);
+        w->setProperty(kWidthApplied, double(width));
+    }
+    if (w->minimumHeight() == w->maximumHeight() && w->minimumHeight() > 0) {
+        const double design = designValue(w, kHeightDesign, kHeightApplied, w->minimumHeight());
+        const int height = qMax(1, int(std::lround(design * aFactor)));
+        w->setFixedHeight(height);
+        w->setProperty(kHeightDesign, design);
+        w->setProperty(kHeightApplied, double(height));
+    }
+}
+
+// Scales aWidget and everything below it; aContainerRoot when aWidget is the container.
+void scaleTree(QWidget *aWidget, double aFactor, bool aContainerRoot)
+{
+    scaleFont(aWidget, aFactor, aContainerRoot);
+    scaleFixedSize(aWidget, aFactor);
+    // A parent's font reaches its children only after the parent's own change; they
+    // follow in tree order.
+    for (QWidget *child : aWidget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        scaleTree(child, aFactor, false);
+}
+
+} // namespace
+
+namespace KOBUScaling {
+
+void SetScale(QWidget *aContainer, double aFactor)
+{
+    if (!aContainer || !(aFactor > 0) || !std::isfinite(aFactor))
+        return;
+    aContainer->setProperty(kFactor, aFactor);
+    scaleTree(aContainer, aFactor, true);
+}
+
+double Scale(const QWidget *aContainer)
+{
+    const QVariant factor = aContainer ? aContainer->property(kFactor) : QVariant();
+    return factor.isValid() ? factor.toDouble() : 1.0;
+}
+
+void Rescale(QWidget *aWidget)
+{
+    for (QWidget *w = aWidget; w; w = w->parentWidget()) {
+        const QVariant factor = w->property(kFactor);
+        if (factor.isValid()) {
+            scaleTree(aWidget, factor.toDouble(), w == aWidget);
+            return;
+        }
+    }
+}
+
+} // namespace KOBUScaling

@@ -1,0 +1,84 @@
+#include "KOBUUIFMXFrameEnvironment.h"
+
+#include "KOBUDateFormat.h"
+#include "KOBUModelEnvironment.h"
+#include "KOBUModuleBase.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *headingLine(const QString &aText, int aPointSize, QWidget *aParent)
+{
+    auto *label = new QLabel(aText, aParent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    QFont font(QStringLiteral("Arial Rounded MT Bold"));
+    font.setPointSize(aPointSize);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+TKOBUFMXFrameEnvironment::TKOBUFMXFrameEnvironment(QWidget *AOwner)
+    : TKOBUFMXFrame(AOwner)
+{
+    PanelHeader->setVisible(false);
+    PanelData->setAutoFillBackground(true);
+    PanelData->setStyleSheet(QStringLiteral("#PanelData { background: #077568; }"));
+
+    // The heading of the login page, as two plain lines so that it follows the display
+    // scale like every other font.
+    auto *heading = new QWidget(PanelData);
+    heading->setObjectName(QStringLiteral("Heading"));
+    auto *headingLayout = new QVBoxLayout(heading);
+    headingLayout->setContentsMargins(0, 0, 0, 0);
+    headingLayout->setSpacing(0);
+    headingLayout->addWidget(headingLine(QStringLiteral("KObU"), 36, heading));
+    headingLayout->addWidget(headingLine(QStringLiteral("Ortanix"), 24, heading));
+
+    Label2 = new QLabel(PanelData);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setTextFormat(Qt::PlainText);
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    QFont font = Label2->font();
+    font.setPointSize(20);
+    Label2->setFont(font);
+
+    auto *band = new QWidget(PanelData);
+    band->setObjectName(QStringLiteral("TopBand"));
+    band->setFixedHeight(105);
+
+    auto *layout = new QVBoxLayout(PanelData);
+    layout->addWidget(band);
+    layout->addWidget(heading);
+    layout->addStretch(1);
+    layout->addWidget(Label2, 0, Qt::AlignCenter);
+    layout->addStretch(2);
+}
+
+TKOBUModelEnvironment *TKOBUFMXFrameEnvironment::Env() const
+{
+    return Module() ? qobject_cast<TKOBUModelEnvironment *>(Module()->Models().Value(QString()))
+                    : nullptr;
+}
+
+void TKOBUFMXFrameEnvironment::Model2Frame()
+{
+    TKOBUFMXFrame::Model2Frame();
+    TKOBUModelEnvironment *env = Env();
+    if (!env)
+        return;
+    const TKOBUModelSettings *settings = env->ModelSettings();
+    QString text = QStringLiteral("Hallo \r\n") + settings->UserName + QStringLiteral("\r\n\r\n");
+    if (settings->LastLogon > 0)
+        text += QStringLiteral("letzter Login am ") +
+                FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"), settings->LastLogon);
+    if (env->IsAdmin)
+        text += QStringLiteral("\r\n\r\n") + QStringLiteral("(ADMIN-LOGIN)");
+    Label2->setText(text);
+    Label2->adjustSize();
+}
