@@ -146,6 +146,9 @@ void TKOBUMainDlg::BuildForm()
 
     PanelData = new QWidget;
     PanelData->setObjectName(QStringLiteral("PanelData"));
+    // A large scale must not squeeze the module list: the data area gives way instead
+    // and cuts off what does not fit.
+    PanelData->setMinimumSize(1, 1);
     auto *data = new QGridLayout(PanelData);
     data->setContentsMargins(0, 0, 0, 0);
 

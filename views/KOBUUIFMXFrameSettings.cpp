@@ -88,6 +88,7 @@ TKOBUFmxFrameSettings::TKOBUFmxFrameSettings(QWidget *AOwner)
                                 QStringLiteral("Ihr Passwort wird im Schlüsselbund des "
                                                "Betriebssystems gespeichert."),
                                 PanelData);
+    KOBULabelPWD->setWordWrap(true);
     KOBULabelPWD->setVisible(false);
 
     KOBULabel2 = captionLabel(QStringLiteral("KOBULabel2"),
