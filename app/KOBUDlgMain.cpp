@@ -342,7 +342,7 @@ void TKOBUMainDlg::ShowModules(TKOBUModuleBase *aModule)
                                        : categoriesText.split(QLatin1Char(';'));
     QList<QTreeWidgetItem *> categoryItems;
     QFont categoryFont = ModuleList->font();
-    categoryFont.setPointSize(16);
+    categoryFont.setPixelSize(16);
     categoryFont.setBold(true);
     for (const QString &name : categories) {
         auto *c = new QTreeWidgetItem(ModuleList, {name});
