@@ -238,7 +238,7 @@ void TKOBUMainDlg::ApplyScale(float aFactor)
         QTreeWidgetItem *top = ModuleList->topLevelItem(i);
         if (!fItems.contains(top)) {
             QFont font = top->font(0);
-            font.setPointSizeF(16 * aFactor);
+            font.setPixelSize(qMax(1, int(std::lround(16 * aFactor))));
             top->setFont(0, font);
         }
     }
@@ -372,7 +372,7 @@ void TKOBUMainDlg::ShowModules(TKOBUModuleBase *aModule)
                                        : categoriesText.split(QLatin1Char(';'));
     QList<QTreeWidgetItem *> categoryItems;
     QFont categoryFont = ModuleList->font();
-    categoryFont.setPointSizeF(16 * KOBUScaling::Scale(ModuleList));
+    categoryFont.setPixelSize(qMax(1, int(std::lround(16 * KOBUScaling::Scale(ModuleList)))));
     categoryFont.setBold(true);
     for (const QString &name : categories) {
         auto *c = new QTreeWidgetItem(ModuleList, {name});

@@ -51,9 +51,13 @@ QStyle *noCaretStyle()
     return style;
 }
 
+// Font sizes in the unit the font was given in (pixels or points).
 qreal fontSizeOf(const QWidget *w)
 {
-    const qreal size = w->font().pointSizeF();
+    const QFont &f = w->font();
+    if (f.pixelSize() > 0)
+        return f.pixelSize();
+    const qreal size = f.pointSizeF();
     return size > 0 ? size : QApplication::font().pointSizeF();
 }
 
@@ -62,7 +66,10 @@ void setFontSize(QWidget *w, qreal size)
     if (size <= 0)
         return;
     QFont f = w->font();
-    f.setPointSizeF(size);
+    if (f.pixelSize() > 0)
+        f.setPixelSize(qRound(size));
+    else
+        f.setPointSizeF(size);
     w->setFont(f);
 }
 
@@ -231,7 +238,9 @@ TKOBULabel::TKOBULabel(QWidget *AOwner)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    setFontSize(this, 16);
+    QFont f = font();
+    f.setPixelSize(16);
+    setFont(f);
 }
 
 TKOBUPropertyLabel::TKOBUPropertyLabel(QWidget *AOwner)

@@ -259,8 +259,8 @@ public:
     // What the button shows: the summary, or the prompt in grey as mini-HTML.
     QString Caption() const { return fCaption; }
 
-    // The key of the text blocks offered in the editor: the stored value, else the part
-    // of PropertyName before its first "text" (any case), else empty.
+    // The key of the text blocks offered in the editor: the stored value, else what
+    // PropertyName holds before its first "text" (any case), else empty.
     QString TextBaustein() const;
     void SetTextBaustein(const QString &aValue) { fTextBaustein = aValue; }
 

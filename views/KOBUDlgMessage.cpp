@@ -17,7 +17,7 @@ namespace {
 QFont buttonFont()
 {
     QFont f(QStringLiteral("Arial Rounded MT Bold"));
-    f.setPointSize(12);
+    f.setPixelSize(12);
     f.setBold(true);
     return f;
 }
@@ -36,7 +36,7 @@ TKOBUMsgDlg::TKOBUMsgDlg(QWidget *AOwner)
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setTextFormat(Qt::PlainText);
     QFont lf = Label1->font();
-    lf.setPointSize(20);
+    lf.setPixelSize(20);
     Label1->setFont(lf);
 
     auto *buttonBar = new QWidget(this);

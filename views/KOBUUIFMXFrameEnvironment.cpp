@@ -9,13 +9,13 @@
 
 namespace {
 
-QLabel *headingLine(const QString &aText, int aPointSize, QWidget *aParent)
+QLabel *headingLine(const QString &aText, int aPixelSize, QWidget *aParent)
 {
     auto *label = new QLabel(aText, aParent);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     QFont font(QStringLiteral("Arial Rounded MT Bold"));
-    font.setPointSize(aPointSize);
+    font.setPixelSize(aPixelSize);
     label->setFont(font);
     return label;
 }
@@ -45,7 +45,7 @@ TKOBUFMXFrameEnvironment::TKOBUFMXFrameEnvironment(QWidget *AOwner)
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     QFont font = Label2->font();
-    font.setPointSize(20);
+    font.setPixelSize(20);
     Label2->setFont(font);
 
     auto *band = new QWidget(PanelData);

@@ -26,10 +26,11 @@ Q_LOGGING_CATEGORY(lcLogin, "kobu.login")
 
 namespace {
 
-void setPointSize(QWidget *w, int size)
+// Sizes of the layout are device-independent pixels.
+void setPixelSize(QWidget *w, int size)
 {
     QFont f = w->font();
-    f.setPointSize(size);
+    f.setPixelSize(size);
     w->setFont(f);
 }
 
@@ -147,7 +148,7 @@ TKOBUFMXFrameLogin::TKOBUFMXFrameLogin(QWidget *AOwner)
     EditUserID->PropertyName = QStringLiteral("User");
     EditUserID->setAlignment(Qt::AlignCenter);
     EditUserID->setPlaceholderText(QStringLiteral(" - NeOn-Kennung hier eingeben -"));
-    setPointSize(EditUserID, 20);
+    setPixelSize(EditUserID, 20);
     AddBoundControl(EditUserID);
 
     EditPWD = new QLineEdit(centre);
@@ -155,7 +156,7 @@ TKOBUFMXFrameLogin::TKOBUFMXFrameLogin(QWidget *AOwner)
     EditPWD->setEchoMode(QLineEdit::Password);
     EditPWD->setAlignment(Qt::AlignCenter);
     EditPWD->setPlaceholderText(QStringLiteral(" - NeOn-Passwort hier eingeben -"));
-    setPointSize(EditPWD, 16);
+    setPixelSize(EditPWD, 16);
 
     BtnShowPWD = new QToolButton(centre);
     BtnShowPWD->setObjectName(QStringLiteral("BtnShowPWD"));
@@ -165,7 +166,7 @@ TKOBUFMXFrameLogin::TKOBUFMXFrameLogin(QWidget *AOwner)
 
     BtnLogin = new QPushButton(QStringLiteral("Login"), centre);
     BtnLogin->setObjectName(QStringLiteral("BtnLogin"));
-    setPointSize(BtnLogin, 20);
+    setPixelSize(BtnLogin, 20);
 
     auto *busy = new QProgressBar(centre);
     busy->setObjectName(QStringLiteral("BusyIndicator"));

@@ -19,10 +19,10 @@
 
 namespace {
 
-void setPointSize(QWidget *w, int aSize)
+void setFontPixels(QWidget *w, int aSize)
 {
     QFont font = w->font();
-    font.setPointSize(aSize);
+    font.setPixelSize(aSize);
     w->setFont(font);
 }
 
@@ -31,7 +31,7 @@ QLabel *plainLabel(const QString &aName, QWidget *aParent)
     auto *label = new QLabel(aParent);
     label->setObjectName(aName);
     label->setTextFormat(Qt::PlainText);
-    setPointSize(label, 16);
+    setFontPixels(label, 16);
     return label;
 }
 
@@ -42,7 +42,7 @@ TKOBUCheckBox *boundBox(const QString &aName, const QString &aCaption, const QSt
     box->setObjectName(aName);
     box->setText(aCaption);
     box->PropertyName = aProperty;
-    setPointSize(box, 16);
+    setFontPixels(box, 16);
     return box;
 }
 
@@ -73,7 +73,7 @@ TKOBUFmxFrameSettings::TKOBUFmxFrameSettings(QWidget *AOwner)
     LabelName = new TKOBUPropertyLabel(PanelData);
     LabelName->setObjectName(QStringLiteral("LabelName"));
     LabelName->PropertyName = QStringLiteral("UserName");
-    setPointSize(LabelName, 16);
+    setFontPixels(LabelName, 16);
     LabelID = plainLabel(QStringLiteral("LabelID"), PanelData);
     LabelSinceCaption = plainLabel(QStringLiteral("LabelSinceCaption"), PanelData);
     LabelSinceCaption->setText(QStringLiteral("zuletzt angemeldet am: "));
@@ -99,7 +99,7 @@ TKOBUFmxFrameSettings::TKOBUFmxFrameSettings(QWidget *AOwner)
     ScaleEditX->setSingleStep(0.1);
     ScaleEditX->setDecimals(2);
     ScaleEditX->setValue(1.0);
-    setPointSize(ScaleEditX, 16);
+    setFontPixels(ScaleEditX, 16);
     CBSettingsSaved =
         boundBox(QStringLiteral("CBSettingsSaved"), QStringLiteral("Skalierung speichern"),
                  QStringLiteral("SaveSettings"), PanelData);

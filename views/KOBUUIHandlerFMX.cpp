@@ -65,14 +65,14 @@ TKOBUFMXFrame::TKOBUFMXFrame(QWidget *AOwner)
                                       QStringLiteral("an LV übergeben"), PanelHeader);
     ButtonDeliverLV->setObjectName(QStringLiteral("ButtonDeliverLV"));
     QFont rounded(QStringLiteral("Arial Rounded MT Bold"));
-    rounded.setPointSize(12);
+    rounded.setPixelSize(12);
     ButtonDeliverLV->setFont(rounded);
     ButtonDeliverLV->setVisible(false);
 
     Label1 = new QLabel(PanelHeader);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont titleFont = Label1->font();
-    titleFont.setPointSize(16);
+    titleFont.setPixelSize(16);
     Label1->setFont(titleFont);
     Label1->setWordWrap(false);
 

@@ -139,19 +139,19 @@ private slots:
         const int unscaled = dlg->LeftWidth();
         QVERIFY(unscaled > 0);
         TKOBUFMXFrame *frame = dlg->ActiveFrame();
-        QCOMPARE(frame->Label1->font().pointSizeF(), 16.0);
+        QCOMPARE(frame->Label1->font().pixelSize(), 16);
 
         dlg->SetDisplayScale(1.5);
         QCOMPARE(dlg->Scale(), 1.5f);
         QCOMPARE(dlg->DataScale(), 1.5);
         // The module list's column keeps its unscaled width.
         QCOMPARE(dlg->LeftWidth(), int(1.5 * unscaled));
-        QCOMPARE(frame->Label1->font().pointSizeF(), 24.0);
+        QCOMPARE(frame->Label1->font().pixelSize(), 24);
         QCOMPARE(frame->PanelHeader->height(), 75);
         // A frame created afterwards comes up at the current scale.
         dlg->ModuleListItemSelected(dlg->Item(1));
         QVERIFY(dlg->ActiveFrame() != frame);
-        QCOMPARE(dlg->ActiveFrame()->Label1->font().pointSizeF(), 24.0);
+        QCOMPARE(dlg->ActiveFrame()->Label1->font().pixelSize(), 24);
 
         dlg->SetDisplayScale(0);
         QCOMPARE(dlg->Scale(), 1.5f);
