@@ -3,24 +3,10 @@
 #include "KOBUDateFormat.h"
 #include "KOBUModelEnvironment.h"
 #include "KOBUModuleBase.h"
+#include "KOBUUIFMXFrameLogin.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel *headingLine(const QString &aText, int aPixelSize, QWidget *aParent)
-{
-    auto *label = new QLabel(aText, aParent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    QFont font(QStringLiteral("Arial Rounded MT Bold"));
-    font.setPixelSize(aPixelSize);
-    label->setFont(font);
-    return label;
-}
-
-} // namespace
 
 TKOBUFMXFrameEnvironment::TKOBUFMXFrameEnvironment(QWidget *AOwner)
     : TKOBUFMXFrame(AOwner)
@@ -29,15 +15,7 @@ TKOBUFMXFrameEnvironment::TKOBUFMXFrameEnvironment(QWidget *AOwner)
     PanelData->setAutoFillBackground(true);
     PanelData->setStyleSheet(QStringLiteral("#PanelData { background: #077568; }"));
 
-    // The heading of the login page, as two plain lines so that it follows the display
-    // scale like every other font.
-    auto *heading = new QWidget(PanelData);
-    heading->setObjectName(QStringLiteral("Heading"));
-    auto *headingLayout = new QVBoxLayout(heading);
-    headingLayout->setContentsMargins(0, 0, 0, 0);
-    headingLayout->setSpacing(0);
-    headingLayout->addWidget(headingLine(QStringLiteral("KObU"), 36, heading));
-    headingLayout->addWidget(headingLine(QStringLiteral("Ortanix"), 24, heading));
+    QWidget *heading = CreateKOBUHeading(PanelData);
 
     Label2 = new QLabel(PanelData);
     Label2->setObjectName(QStringLiteral("Label2"));

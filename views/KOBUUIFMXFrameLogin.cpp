@@ -58,6 +58,26 @@ QString resultMessage(TKOBULoginError aResult, const QString &aServerMessage)
 
 } // namespace
 
+QWidget *CreateKOBUHeading(QWidget *aParent)
+{
+    auto *heading = new QWidget(aParent);
+    heading->setObjectName(QStringLiteral("Heading"));
+    auto *layout = new QVBoxLayout(heading);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const auto &[text, size] : {std::pair{QStringLiteral("KObU"), 36},
+                                     std::pair{QStringLiteral("Ortanix"), 24}}) {
+        auto *line = new QLabel(text, heading);
+        line->setAlignment(Qt::AlignCenter);
+        line->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        QFont font(QStringLiteral("Arial Rounded MT Bold"));
+        font.setPixelSize(size);
+        line->setFont(font);
+        layout->addWidget(line);
+    }
+    return heading;
+}
+
 // ---- the login thread -----------------------------------------------------------------
 
 TLoginThread::TLoginThread(TKOBUModuleLogin *aLoginModule, QString aUser, QString aPassword,
@@ -122,15 +142,7 @@ TKOBUFMXFrameLogin::TKOBUFMXFrameLogin(QWidget *AOwner)
     PanelData->setAutoFillBackground(true);
     PanelData->setStyleSheet(QStringLiteral("#PanelData { background: #077568; }"));
 
-    auto *title = new QLabel(PanelData);
-    title->setObjectName(QStringLiteral("Title"));
-    title->setTextFormat(Qt::RichText);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    title->setText(QStringLiteral(
-        "<p align=\"center\"><span style=\"font-family:'Arial Rounded MT Bold'; font-size:36pt;\">"
-        "KObU</span><br><span style=\"font-family:'Arial Rounded MT Bold'; font-size:24pt;\">"
-        "Ortanix</span></p>"));
+    QWidget *title = CreateKOBUHeading(PanelData);
 
     // The update band stays hidden: no update source is configured in this program.
     UpdateBand = new QWidget(PanelData);

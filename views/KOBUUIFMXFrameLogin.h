@@ -30,6 +30,10 @@ public:
 #define IKOBUScalable_iid "KOBU.IKOBUScalable"
 Q_DECLARE_INTERFACE(IKOBUScalable, IKOBUScalable_iid)
 
+// The program's heading ("KObU" over "Ortanix", white) as on the login page: two plain
+// lines, so that it follows the display scale like every other font.
+QWidget *CreateKOBUHeading(QWidget *aParent);
+
 // Runs the login on a worker thread and reports the result to the GUI thread.
 class TLoginThread : public QThread
 {
