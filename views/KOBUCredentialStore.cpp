@@ -1,9 +1,9 @@
 #include "KOBUCredentialStore.h"
 
-#include <QCoreApplication>
+#include "KOBUGuiThread.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QThread>
 
 #include <qt6keychain/keychain.h>
 
@@ -14,18 +14,6 @@ Q_LOGGING_CATEGORY(lcCredentials, "kobu.credentials")
 namespace {
 
 const QString kService = QStringLiteral("KOBU");
-
-// Runs f on the GUI thread (queued when called from elsewhere).
-void onGuiThread(std::function<void()> f)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return;
-    if (QThread::currentThread() == app->thread())
-        f();
-    else
-        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
-}
 
 bool isMissingBackend(QKeychain::Error e)
 {
@@ -56,7 +44,7 @@ void TKOBUSystemCredentialStore::ReadPassword(const QString &aUser, QObject *aCo
 void TKOBUSystemCredentialStore::WritePassword(const QString &aUser, const QString &aPassword,
                                                WriteDone aDone)
 {
-    onGuiThread([this, aUser, aPassword, aDone] {
+    RunOnGuiThread([this, aUser, aPassword, aDone] {
         auto *job = new QKeychain::WritePasswordJob(kService);
         job->setAutoDelete(true);
         job->setKey(aUser);
@@ -72,12 +60,12 @@ void TKOBUSystemCredentialStore::WritePassword(const QString &aUser, const QStri
                 aDone(ok, ok ? QString() : job->errorString());
         });
         job->start();
-    });
+    }, false);
 }
 
 void TKOBUSystemCredentialStore::DeletePassword(const QString &aUser, WriteDone aDone)
 {
-    onGuiThread([aUser, aDone] {
+    RunOnGuiThread([aUser, aDone] {
         auto *job = new QKeychain::DeletePasswordJob(kService);
         job->setAutoDelete(true);
         job->setKey(aUser);
@@ -87,7 +75,7 @@ void TKOBUSystemCredentialStore::DeletePassword(const QString &aUser, WriteDone 
                 aDone(ok, ok ? QString() : job->errorString());
         });
         job->start();
-    });
+    }, false);
 }
 
 namespace KOBUCredentials {

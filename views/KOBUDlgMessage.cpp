@@ -1,12 +1,13 @@
 #include "KOBUDlgMessage.h"
 
+#include "KOBUGuiThread.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -221,32 +222,16 @@ QWidget *Owner()
 
 } // namespace KOBUDialogs
 
-namespace {
-
-// Runs f on the GUI thread and waits for it when called from another thread.
-template<class F>
-void onGuiThread(F &&f)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        f();
-        return;
-    }
-    QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::BlockingQueuedConnection);
-}
-
-} // namespace
-
 int ShowMsgDlg(const QString &aText, bool aWithCancel, const QString &aCaption, bool aIgnoreKeys)
 {
     int result = mrCancel;
-    onGuiThread([&] {
-        result = KOBUDialogs::Service().MessageDlg(aText, aWithCancel, aCaption, aIgnoreKeys);
-    });
+    RunOnGuiThread(
+        [&] { result = KOBUDialogs::Service().MessageDlg(aText, aWithCancel, aCaption, aIgnoreKeys); },
+        true);
     return result;
 }
 
 void ShowAlertDlg(const QString &aText, const QString &aCaption)
 {
-    onGuiThread([&] { KOBUDialogs::Service().AlertDlg(aText, aCaption); });
+    RunOnGuiThread([&] { KOBUDialogs::Service().AlertDlg(aText, aCaption); }, true);
 }

@@ -93,6 +93,17 @@ public:
     QList<TKOBUSyncArgs> savedArgs;
 };
 
+// A local handler that records what is written to the settings file.
+class TSettingsRecorder : public TKOBUModelPersistancyHandler
+{
+public:
+    TSettingsRecorder()
+        : TKOBUModelPersistancyHandler(QString())
+    {}
+    void SaveSettings(TKOBUModelBase *aModel) override { saved << aModel->GetAsJSONText(); }
+    QStringList saved;
+};
+
 // A credential store in memory; installed while its guard lives.
 class TKOBUMemoryCredentialStore : public TKOBUCredentialStore
 {

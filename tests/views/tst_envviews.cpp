@@ -41,17 +41,6 @@ public:
     QList<double> rescales;
 };
 
-// Records what is written to the settings file.
-class TSettingsRecorder : public TKOBUModelPersistancyHandler
-{
-public:
-    TSettingsRecorder()
-        : TKOBUModelPersistancyHandler(QString())
-    {}
-    void SaveSettings(TKOBUModelBase *aModel) override { saved << aModel->GetAsJSONText(); }
-    QStringList saved;
-};
-
 // An environment after a login of "anna" with password "geheim", its settings module
 // shown in a main window.
 struct Fixture

@@ -51,17 +51,6 @@ public:
     QSemaphore *gate = nullptr;
 };
 
-// Records what the login saves in the settings file.
-class TSettingsRecorder : public TKOBUModelPersistancyHandler
-{
-public:
-    TSettingsRecorder()
-        : TKOBUModelPersistancyHandler(QString())
-    {}
-    void SaveSettings(TKOBUModelBase *aModel) override { saved << aModel->GetAsJSONText(); }
-    QStringList saved;
-};
-
 struct Fixture
 {
     Fixture()
