@@ -191,7 +191,8 @@ void TKOBUMainDlg::FormCreate()
     // parent chain; crash reports go to the server through the remote one.
     lm = std::make_unique<TKOBUModuleLogin>();
     lm->SetPersistancyHandler(std::make_unique<TKOBUPersistancyHandlerSync>(QString()));
-    lm->SetPersistancyHandlerLocal(std::make_unique<TKOBUModelPersistancyHandlerwindows>(QString()));
+    lm->SetPersistancyHandlerLocal(
+        std::make_unique<TKOBUModelPersistancyHandlerwindows>(QString()));
     fErrorHandler = lm->GetPersistancyHandler();
     lm->CreateSubModules();
 
@@ -287,8 +288,10 @@ void TKOBUMainDlg::resizeEvent(QResizeEvent *event)
 void TKOBUMainDlg::SetProgress(int aPosition)
 {
     fProgress->setValue(aPosition);
-    const char *colour = aPosition < 25 ? "lime" : aPosition < 50 ? "yellow"
-                                               : aPosition < 75 ? "orange" : "red";
+    const char *colour = aPosition < 25   ? "lime"
+                         : aPosition < 50 ? "yellow"
+                         : aPosition < 75 ? "orange"
+                                          : "red";
     fProgress->setStyleSheet(
         QStringLiteral("QProgressBar::chunk { background: %1; }").arg(QLatin1String(colour)));
 }
@@ -325,8 +328,8 @@ void TKOBUMainDlg::SetSplitterWidth(int aWidth)
 
 TKOBUFMXFrame *TKOBUMainDlg::CreateFrameForModule(TKOBUModuleBase *aModule)
 {
-    const TKOBUFMXFRameClass frameClass
-        = TKOBUFrameAdmin::Registry().GetFrameClass(aModule->metaObject());
+    const TKOBUFMXFRameClass frameClass =
+        TKOBUFrameAdmin::Registry().GetFrameClass(aModule->metaObject());
     SetProgress(30);
     ProcessMessages();
     if (frameClass.IsNone())
@@ -334,8 +337,9 @@ TKOBUFMXFrame *TKOBUMainDlg::CreateFrameForModule(TKOBUModuleBase *aModule)
     TKOBUFMXFrame *frame = frameClass.Create(PanelData);
     SetProgress(40);
     ProcessMessages();
-    frame->setObjectName(QStringLiteral("F") + QString::fromLatin1(aModule->metaObject()->className())
-                         + QString::number(FController->GetNextFrameNumber()));
+    frame->setObjectName(QStringLiteral("F") +
+                         QString::fromLatin1(aModule->metaObject()->className()) +
+                         QString::number(FController->GetNextFrameNumber()));
     static_cast<QGridLayout *>(PanelData->layout())->addWidget(frame, 0, 0);
     frame->SetModule(aModule);
     frame->setVisible(false);
@@ -367,9 +371,8 @@ void TKOBUMainDlg::ShowModules(TKOBUModuleBase *aModule)
     fItemCategories.clear();
 
     const QString categoriesText = aModule->CategoriesToShow();
-    const QStringList categories = categoriesText.isEmpty()
-                                       ? QStringList()
-                                       : categoriesText.split(QLatin1Char(';'));
+    const QStringList categories =
+        categoriesText.isEmpty() ? QStringList() : categoriesText.split(QLatin1Char(';'));
     QList<QTreeWidgetItem *> categoryItems;
     QFont categoryFont = ModuleList->font();
     categoryFont.setPixelSize(qMax(1, int(std::lround(16 * KOBUScaling::Scale(ModuleList)))));
@@ -397,8 +400,8 @@ void TKOBUMainDlg::ShowModules(TKOBUModuleBase *aModule)
                     if (QString::compare(categories[c], M->Category(), Qt::CaseInsensitive) == 0)
                         category = c + 1;
                 }
-                QTreeWidgetItem *parent
-                    = category > 0 ? categoryItems[category - 1] : ModuleList->invisibleRootItem();
+                QTreeWidgetItem *parent =
+                    category > 0 ? categoryItems[category - 1] : ModuleList->invisibleRootItem();
                 auto *item = new QTreeWidgetItem(parent, {M->GetTitle()});
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
                 M->Subscribe(this);
@@ -406,13 +409,13 @@ void TKOBUMainDlg::ShowModules(TKOBUModuleBase *aModule)
                 fItemModules << M;
                 fItemCategories << category;
             } catch (const std::exception &e) {
-                throw EKOBUError(QStringLiteral("Showmodules vms:")
-                                 + QString::fromLatin1(S->metaObject()->className())
-                                 + QStringLiteral("\r\nShowModules[") + QString::number(i)
-                                 + QStringLiteral("]:")
-                                 + QString::fromLatin1(M->metaObject()->className())
-                                 + QStringLiteral("\r\nTitel: ") + M->GetTitle() + QStringLiteral("\r\n")
-                                 + errorText(e));
+                throw EKOBUError(QStringLiteral("Showmodules vms:") +
+                                 QString::fromLatin1(S->metaObject()->className()) +
+                                 QStringLiteral("\r\nShowModules[") + QString::number(i) +
+                                 QStringLiteral("]:") +
+                                 QString::fromLatin1(M->metaObject()->className()) +
+                                 QStringLiteral("\r\nTitel: ") + M->GetTitle() +
+                                 QStringLiteral("\r\n") + errorText(e));
             }
         }
     }

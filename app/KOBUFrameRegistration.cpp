@@ -16,7 +16,9 @@ void RegisterFrames()
     registry.Clear();
     registry.Add(&TKOBUModuleBase::staticMetaObject, FrameClassOf<TKOBUFMXFrame>());
     registry.Add(&TKOBUModuleLogin::staticMetaObject, FrameClassOf<TKOBUFMXFrameLogin>());
-    registry.Add(&TKOBUModuleEnvironment::staticMetaObject, FrameClassOf<TKOBUFMXFrameEnvironment>());
-    registry.Add(&TKOBUModuleEnvironmentSettings::staticMetaObject, FrameClassOf<TKOBUFmxFrameSettings>());
+    registry.Add(&TKOBUModuleEnvironment::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameEnvironment>());
+    registry.Add(&TKOBUModuleEnvironmentSettings::staticMetaObject,
+                 FrameClassOf<TKOBUFmxFrameSettings>());
     registry.Add(&TKOBUModuleInfo::staticMetaObject, FrameClassOf<TKOBUFMXFrameInfo>());
 }

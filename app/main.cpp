@@ -1,5 +1,5 @@
-#include "KOBUDlgMain.h"
 #include "HvkJSONObjects.h"
+#include "KOBUDlgMain.h"
 #include "KOBUFrameRegistration.h"
 #include "KOBUSyncMessageRouting.h"
 

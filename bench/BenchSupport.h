@@ -29,7 +29,7 @@ struct TFigures
 // Runs aOne on aClients threads until the time is up; each thread gets its own
 // state from aMakeClient.
 inline TFigures measure(int aClients, double aSeconds,
-                 const std::function<std::function<void()>()> &aMakeClient)
+                        const std::function<std::function<void()>()> &aMakeClient)
 {
     std::vector<std::vector<qint64>> samples(aClients);
     std::vector<std::thread> threads;
@@ -47,7 +47,8 @@ inline TFigures measure(int aClients, double aSeconds,
                 return;
             }
             QElapsedTimer t;
-            while (wall.elapsed() < qint64(aSeconds * 1000) && int(samples[c].size()) < kMaxPerClient) {
+            while (wall.elapsed() < qint64(aSeconds * 1000) &&
+                   int(samples[c].size()) < kMaxPerClient) {
                 t.start();
                 try {
                     one();
@@ -93,11 +94,13 @@ inline double benchSeconds()
 }
 
 // Clients that POST aBody to the server's /echo and expect it back: the baseline.
-inline std::function<std::function<void()>()> bareEchoClient(const QUrl &aEchoUrl, const QByteArray &aBody)
+inline std::function<std::function<void()>()> bareEchoClient(const QUrl &aEchoUrl,
+                                                             const QByteArray &aBody)
 {
     return [aEchoUrl, aBody]() -> std::function<void()> {
         return [aEchoUrl, aBody] {
-            const TROHttpReply r = HttpPost(aEchoUrl, aBody, QStringLiteral("bench"), 10000, 1 << 22);
+            const TROHttpReply r =
+                HttpPost(aEchoUrl, aBody, QStringLiteral("bench"), 10000, 1 << 22);
             if (r.Status != 200 || r.Body.size() != aBody.size())
                 throw std::runtime_error("bare POST failed");
         };

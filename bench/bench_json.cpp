@@ -29,9 +29,8 @@ class TBenchPart : public TKOBUModelBase
     Q_PROPERTY(qint64 ID MEMBER ID)
     KOBU_JSON_PROPERTIES(TBenchPart, TKOBUModelBase, {"Bezeichnung1", "Bezeichnung1"},
                          {"Klasse", "Klasse"}, {"Nummer", "Nummer"}, {"Preisgeld", "Preisgeld"},
-                         {"Einsatz", "Einsatz"},
-                         {"Datum", "Datum", TJSONValueDataType::jvDateTime}, {"Aktiv", "Aktiv"},
-                         {"ID", "ID"})
+                         {"Einsatz", "Einsatz"}, {"Datum", "Datum", TJSONValueDataType::jvDateTime},
+                         {"Aktiv", "Aktiv"}, {"ID", "ID"})
     KOBU_MODEL_TYP("CTOUP")
 
 public:

@@ -28,12 +28,15 @@ QString bigShow(qsizetype aBytes)
     for (int i = 1; parts.size() < aBytes; ++i) {
         if (!parts.isEmpty())
             parts += QLatin1Char(',');
-        parts += QStringLiteral(R"({"Nr":"%1","Name":"Dressurreiterprüfung Kl. A*","Day":"1","Nenngeld":"12,5",)"
-                                R"("Startgeld":"8","Preisgeld":"150","Text":"Aufgabe A5 nach der Aufgabensammlung, )"
-                                R"(geritten in einer Abteilung","MTyp":"VPART"})")
-                     .arg(i);
+        parts +=
+            QStringLiteral(
+                R"({"Nr":"%1","Name":"Dressurreiterprüfung Kl. A*","Day":"1","Nenngeld":"12,5",)"
+                R"("Startgeld":"8","Preisgeld":"150","Text":"Aufgabe A5 nach der Aufgabensammlung, )"
+                R"(geritten in einer Abteilung","MTyp":"VPART"})")
+                .arg(i);
     }
-    return QStringLiteral(R"({"Comment":"","Dates":"20250510;20250511","Loc":"Demohausen","Parts":[%1],"MTyp":"VTOUR"})")
+    return QStringLiteral(
+               R"({"Comment":"","Dates":"20250510;20250511","Loc":"Demohausen","Parts":[%1],"MTyp":"VTOUR"})")
         .arg(parts);
 }
 
@@ -54,10 +57,13 @@ int main(int argc, char *argv[])
             return 1;
         }
         store.SetPasswordIterations(1000);
-        store.AddUser(QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench"), false, &error);
-        store.PutProject(TStoredProject{4711, QStringLiteral("Bench"), 3, 4, QString(), false, {}, {}}, true);
+        store.AddUser(QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench"),
+                      false, &error);
+        store.PutProject(
+            TStoredProject{4711, QStringLiteral("Bench"), 3, 4, QString(), false, {}, {}}, true);
         store.AssignProject(4711, QStringLiteral("bench"), &error);
-        store.AddVersion(4711, QStringLiteral("2025-03-01T10:00:00.000Z"), QStringLiteral("KOBU"), show);
+        store.AddVersion(4711, QStringLiteral("2025-03-01T10:00:00.000Z"), QStringLiteral("KOBU"),
+                         show);
     }
     TSyncServerConfig config;
     config.TestFunctions = true;
@@ -83,13 +89,17 @@ int main(int argc, char *argv[])
         auto connector = std::make_shared<THvkSyncClientConnectorRO>(settings);
         if (connector->Connect(host, port) != 0)
             throw std::runtime_error("date mismatch");
-        if (!connector->Request(QStringLiteral("KOBUAUTHENTICATE"), {QStringLiteral("bench"), QStringLiteral("bench")})
+        if (!connector
+                 ->Request(QStringLiteral("KOBUAUTHENTICATE"),
+                           {QStringLiteral("bench"), QStringLiteral("bench")})
                  .toString()
                  .contains(QStringLiteral("\"OK\"")))
             throw std::runtime_error("login failed");
         return [connector, &show] {
             const QString answer =
-                connector->Request(QStringLiteral("KOBUMODEL"), {QStringLiteral("4711"), QStringLiteral("VERSION"), -1, QString()})
+                connector
+                    ->Request(QStringLiteral("KOBUMODEL"),
+                              {QStringLiteral("4711"), QStringLiteral("VERSION"), -1, QString()})
                     .toString();
             if (answer.size() != show.size())
                 throw std::runtime_error("wrong show");
@@ -114,6 +124,7 @@ int main(int argc, char *argv[])
     }
     server.Stop();
     const double ratio = bare1.P50Ms > 0 ? model1.P50Ms / bare1.P50Ms : 0;
-    std::printf("RESULT model_rps=%.0f p99_ms=%.3f ratio_to_bare=%.2f\n", model1.PerSecond, model1.P99Ms, ratio);
+    std::printf("RESULT model_rps=%.0f p99_ms=%.3f ratio_to_bare=%.2f\n", model1.PerSecond,
+                model1.P99Ms, ratio);
     return 0;
 }

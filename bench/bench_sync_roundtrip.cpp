@@ -21,7 +21,6 @@ using namespace bench;
 #include <thread>
 #include <vector>
 
-
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);

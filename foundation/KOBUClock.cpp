@@ -57,7 +57,9 @@ ScopedSource::~ScopedSource()
 
 Source Fixed(const QDateTime &aNow)
 {
-    return [aNow] { return aNow; };
+    return [aNow] {
+        return aNow;
+    };
 }
 
 } // namespace KOBUClock

@@ -47,9 +47,9 @@ class IBasicInformationSource
 public:
     virtual ~IBasicInformationSource() = default;
     // The source one redirector step leads to from this source.
-    virtual IBasicInformationSource *CalcInformationTarget(TBasicInformationRedirector *ARedirector,
-                                                           TIBasicInformationSourceList *ARedirChain)
-        = 0;
+    virtual IBasicInformationSource *
+    CalcInformationTarget(TBasicInformationRedirector *ARedirector,
+                          TIBasicInformationSourceList *ARedirChain) = 0;
     // Answers the evaluation's token by filling its result value.
     virtual void Evaluate(TBasicInformationEvaluation *Evaluation) = 0;
     virtual QString GetDisplayname() const = 0;

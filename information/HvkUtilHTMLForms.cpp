@@ -4,8 +4,9 @@ THTMLInformationSource::THTMLInformationSource(QObject *parent)
     : THvInterfacedObject(parent)
 {}
 
-IBasicInformationSource *THTMLInformationSource::CalcInformationTarget(TBasicInformationRedirector *,
-                                                                       TIBasicInformationSourceList *)
+IBasicInformationSource *
+THTMLInformationSource::CalcInformationTarget(TBasicInformationRedirector *,
+                                              TIBasicInformationSourceList *)
 {
     return this;
 }

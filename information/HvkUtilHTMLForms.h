@@ -13,8 +13,9 @@ public:
     explicit THTMLInformationSource(QObject *parent = nullptr);
 
     // Returns itself and appends nothing to the chain.
-    IBasicInformationSource *CalcInformationTarget(TBasicInformationRedirector *ARedirector,
-                                                   TIBasicInformationSourceList *ARedirChain) override;
+    IBasicInformationSource *
+    CalcInformationTarget(TBasicInformationRedirector *ARedirector,
+                          TIBasicInformationSourceList *ARedirChain) override;
     void Evaluate(TBasicInformationEvaluation *Evaluation) override;
     // The class name.
     QString GetDisplayname() const override;

@@ -170,9 +170,9 @@ TDateTime readDateTime(const QString &text)
 {
     TDateTime date = 0;
     TDateTime time = 0;
-    if (!TryEncodeDate(piece(text, 1, 4), piece(text, 6, 2), piece(text, 9, 2), date)
-        || !TryEncodeTime(piece(text, 12, 2), piece(text, 15, 2), piece(text, 18, 2),
-                          piece(text, 21, 3), time))
+    if (!TryEncodeDate(piece(text, 1, 4), piece(text, 6, 2), piece(text, 9, 2), date) ||
+        !TryEncodeTime(piece(text, 12, 2), piece(text, 15, 2), piece(text, 18, 2),
+                       piece(text, 21, 3), time))
         throw EKOBUError(QStringLiteral("Ungültiges Datum: ") + text);
     return ComposeDateTime(date, time);
 }
@@ -248,8 +248,11 @@ void TJSONTextWriter::AppendEscaped(QString &aOut, const QString &aValue)
             aOut += u'\\';
             aOut += c;
         } else if (u < 32 || u > 127) {
-            const char16_t esc[6] = {u'\\', u'u', char16_t(hex[(u >> 12) & 15]),
-                                     char16_t(hex[(u >> 8) & 15]), char16_t(hex[(u >> 4) & 15]),
+            const char16_t esc[6] = {u'\\',
+                                     u'u',
+                                     char16_t(hex[(u >> 12) & 15]),
+                                     char16_t(hex[(u >> 8) & 15]),
+                                     char16_t(hex[(u >> 4) & 15]),
                                      char16_t(hex[u & 15])};
             aOut.append(reinterpret_cast<const QChar *>(esc), 6);
         } else {
@@ -430,9 +433,10 @@ TJSONWritten THvkJSONObjectData::WriteJSON(TJSONTextWriter &aWriter) const
                 break;
             }
         } catch (const std::exception &) {
-            throw EKOBUError(QStringLiteral("Error GetAsJSON Property: ")
-                             + QString::fromLatin1(metaObject()->className()) + QStringLiteral(" - ")
-                             + QString::fromLatin1(b.Property) + QStringLiteral("\r\nIs it PUBLISHED?"));
+            throw EKOBUError(QStringLiteral("Error GetAsJSON Property: ") +
+                             QString::fromLatin1(metaObject()->className()) +
+                             QStringLiteral(" - ") + QString::fromLatin1(b.Property) +
+                             QStringLiteral("\r\nIs it PUBLISHED?"));
         }
     }
     WriteMoreJSON(aWriter);
@@ -454,13 +458,13 @@ void THvkJSONObjectData::SetAsJSON(const QJsonValue &Value)
         try {
             ReadProperty(b, obj, report);
         } catch (const std::exception &) {
-            throw EKOBUError(QStringLiteral("Error SetAsJSON Property: ")
-                             + QString::fromLatin1(b.Property));
+            throw EKOBUError(QStringLiteral("Error SetAsJSON Property: ") +
+                             QString::fromLatin1(b.Property));
         }
     }
     if (!report.isEmpty())
-        ErrorState = QString::fromLatin1(metaObject()->className()) + QStringLiteral(".SetAsJSON: ")
-                     + report;
+        ErrorState = QString::fromLatin1(metaObject()->className()) +
+                     QStringLiteral(".SetAsJSON: ") + report;
 }
 
 void THvkJSONObjectData::ReadProperty(const TJSONBinding &b, const QJsonObject &obj,
@@ -485,8 +489,8 @@ void THvkJSONObjectData::ReadProperty(const TJSONBinding &b, const QJsonObject &
     }
 
     if (it == obj.constEnd()) {
-        report += QStringLiteral("missing attibute ") + b.ID + QStringLiteral(" for prop: ")
-                  + QString::fromLatin1(b.Property) + QStringLiteral("\r\n");
+        report += QStringLiteral("missing attibute ") + b.ID + QStringLiteral(" for prop: ") +
+                  QString::fromLatin1(b.Property) + QStringLiteral("\r\n");
         return;
     }
     const QString text = JSONValueText(*it);

@@ -46,7 +46,7 @@ struct TJSONBinding
     TJSONValueDataType Declared = TJSONValueDataType::jvNone;
     TJSONValueDataType WriteKind = TJSONValueDataType::jvNone; // jvNone: skipped
     TJSONValueDataType ReadKind = TJSONValueDataType::jvNone;  // jvNone: skipped
-    QMetaProperty Meta;                                         // invalid: not registered
+    QMetaProperty Meta;                                        // invalid: not registered
 };
 using TJSONBindings = std::vector<TJSONBinding>;
 
@@ -61,17 +61,19 @@ TJSONBindings JSONBindingsOf(const QMetaObject *aMeta, const TJSONBindings &aBas
 // Every named property must be a Q_PROPERTY of the class or a base. Date-time properties
 // name jvDateTime: TDateTime is a double to the meta-object system, so jvNone would
 // make them floats.
-#define KOBU_JSON_PROPERTIES(ThisClass, BaseClass, ...)                                             \
-public:                                                                                             \
-    static const TJSONBindings &StaticJSONBindings()                                                \
-    {                                                                                               \
-        static const TJSONBindings table = JSONBindingsOf(&ThisClass::staticMetaObject,             \
-                                                          BaseClass::StaticJSONBindings(),          \
-                                                          {__VA_ARGS__});                           \
-        return table;                                                                               \
-    }                                                                                               \
-    const TJSONBindings &JSONBindings() const override { return StaticJSONBindings(); }            \
-                                                                                                    \
+#define KOBU_JSON_PROPERTIES(ThisClass, BaseClass, ...)                                            \
+public:                                                                                            \
+    static const TJSONBindings &StaticJSONBindings()                                               \
+    {                                                                                              \
+        static const TJSONBindings table = JSONBindingsOf(                                         \
+            &ThisClass::staticMetaObject, BaseClass::StaticJSONBindings(), {__VA_ARGS__});         \
+        return table;                                                                              \
+    }                                                                                              \
+    const TJSONBindings &JSONBindings() const override                                             \
+    {                                                                                              \
+        return StaticJSONBindings();                                                               \
+    }                                                                                              \
+                                                                                                   \
 private:
 
 // Registers another name under which a property is found by name (for names that the
@@ -217,8 +219,7 @@ protected:
 };
 
 // An owning list of bound objects of class T.
-template<class T>
-class THvkJSONList : public THvkJSONArrayData
+template<class T> class THvkJSONList : public THvkJSONArrayData
 {
 public:
     explicit THvkJSONList(QObject *parent = nullptr)

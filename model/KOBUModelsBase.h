@@ -63,11 +63,17 @@ private:
 };
 
 // Declares the type code of a model class (inside the class, after Q_OBJECT).
-#define KOBU_MODEL_TYP(Code)                                                                        \
-public:                                                                                             \
-    static QString ClassTyp() { return QStringLiteral(Code); }                                      \
-    QString Typ() const override { return ClassTyp(); }                                             \
-                                                                                                    \
+#define KOBU_MODEL_TYP(Code)                                                                       \
+public:                                                                                            \
+    static QString ClassTyp()                                                                      \
+    {                                                                                              \
+        return QStringLiteral(Code);                                                               \
+    }                                                                                              \
+    QString Typ() const override                                                                   \
+    {                                                                                              \
+        return ClassTyp();                                                                         \
+    }                                                                                              \
+                                                                                                   \
 private:
 
 // Base of every domain model: type code (written as "MTyp"), storage key, master model,
@@ -128,8 +134,7 @@ private:
 };
 
 // An owning list of models of one class.
-template<class T>
-using TKOBUModelList = THvkJSONList<T>;
+template<class T> using TKOBUModelList = THvkJSONList<T>;
 
 // Type code -> model class, for nested models whose class is known only from their JSON.
 class TKOBUModelRegistry
@@ -138,10 +143,10 @@ public:
     using Factory = TKOBUModelBase *(*)(TKOBUModelBase *aMaster);
 
     // Registers T under its type code; a code registered twice is an error.
-    template<class T>
-    void AddTyp()
+    template<class T> void AddTyp()
     {
-        Add(T::ClassTyp(), [](TKOBUModelBase *aMaster) -> TKOBUModelBase * { return new T(aMaster); });
+        Add(T::ClassTyp(),
+            [](TKOBUModelBase *aMaster) -> TKOBUModelBase * { return new T(aMaster); });
     }
     void Add(const QString &aTyp, Factory aFactory);
     bool Contains(const QString &aTyp) const { return fFactories.contains(aTyp); }
@@ -163,7 +168,8 @@ public:
     virtual ~IKOBUTextBlockModel() = default;
     // The text blocks and groups offered for one property path, in a new list (the
     // models themselves are not owned by it); none when the model offers none.
-    virtual std::optional<QList<TKOBUModelBase *>> GetBuildingBlocks(const QString &aPropertyName) = 0;
+    virtual std::optional<QList<TKOBUModelBase *>>
+    GetBuildingBlocks(const QString &aPropertyName) = 0;
 };
 #define IKOBUTextBlockModel_iid "KOBU.IKOBUTextBlockModel"
 Q_DECLARE_INTERFACE(IKOBUTextBlockModel, IKOBUTextBlockModel_iid)

@@ -70,7 +70,10 @@ public:
     const TKOBUModelDictionary &Models() const { return FModels; }
 
     void Subscribe(IKOBUModelObserver *aObserver) override { FObserverList.Subscribe(aObserver); }
-    void UnSubscribe(IKOBUModelObserver *aObserver) override { FObserverList.UnSubscribe(aObserver); }
+    void UnSubscribe(IKOBUModelObserver *aObserver) override
+    {
+        FObserverList.UnSubscribe(aObserver);
+    }
     // Calls ReceiveNotification on every observer in subscription order.
     void Notify(int aMessage) override { FObserverList.Notify(aMessage); }
     const TKOBUObserverList &ObserverList() const { return FObserverList; }
@@ -86,8 +89,7 @@ private:
 };
 
 // A small list of modules of one class, owning them or not as chosen at creation.
-template<class T>
-class TKOBUModulesList
+template<class T> class TKOBUModulesList
 {
 public:
     TKOBUModulesList(TKOBUModuleBase *AController, bool FreeItems)
@@ -145,8 +147,8 @@ public:
     {
         const int i = IndexOf(AItem);
         if (i < 0 || i + 1 >= Count())
-            throw EKOBUError(QStringLiteral("Listenindex außerhalb des gültigen Bereichs (%1)")
-                                 .arg(i + 1));
+            throw EKOBUError(
+                QStringLiteral("Listenindex außerhalb des gültigen Bereichs (%1)").arg(i + 1));
         flist.move(i, i + 1);
         return i + 1;
     }

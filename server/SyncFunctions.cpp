@@ -35,8 +35,8 @@ bool readBool(const QJsonValue &aValue)
     if (aValue.isBool())
         return aValue.toBool();
     const QString text = aValue.toString().trimmed();
-    return text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 || text == QStringLiteral("-1")
-           || text == QStringLiteral("1");
+    return text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 ||
+           text == QStringLiteral("-1") || text == QStringLiteral("1");
 }
 
 // A JSON object sent by the client; anything else is refused with a clear text.
@@ -70,7 +70,8 @@ QString loggable(const QString &aText)
 
 } // namespace
 
-TKOBUSyncFunctions::TKOBUSyncFunctions(TSyncStore &aStore, int aSessionIdleMinutes, int aClockOffsetDays)
+TKOBUSyncFunctions::TKOBUSyncFunctions(TSyncStore &aStore, int aSessionIdleMinutes,
+                                       int aClockOffsetDays)
     : fStore(aStore)
     , fSessions(aSessionIdleMinutes)
     , fClockOffsetDays(aClockOffsetDays)
@@ -78,27 +79,36 @@ TKOBUSyncFunctions::TKOBUSyncFunctions(TSyncStore &aStore, int aSessionIdleMinut
 
 void TKOBUSyncFunctions::Install(TKOBUSyncServerService &aService)
 {
-    const auto bind = [this](TSyncFunctionResult (TKOBUSyncFunctions::*aMethod)(const TSyncFunctionCall &)) {
-        return [this, aMethod](const TSyncFunctionCall &aCall) { return (this->*aMethod)(aCall); };
-    };
-    aService.RegisterFunction(QStringLiteral("KOBUAUTHENTICATE"), bind(&TKOBUSyncFunctions::authenticate));
+    const auto bind =
+        [this](TSyncFunctionResult (TKOBUSyncFunctions::*aMethod)(const TSyncFunctionCall &)) {
+            return [this, aMethod](const TSyncFunctionCall &aCall) {
+                return (this->*aMethod)(aCall);
+            };
+        };
+    aService.RegisterFunction(QStringLiteral("KOBUAUTHENTICATE"),
+                              bind(&TKOBUSyncFunctions::authenticate));
     aService.RegisterFunction(QStringLiteral("KOBUMODEL"), bind(&TKOBUSyncFunctions::model));
-    aService.RegisterFunction(QStringLiteral("KOBUSAVEMODEL"), bind(&TKOBUSyncFunctions::saveModel));
-    aService.RegisterFunction(QStringLiteral("KOBUSEARCHO"), bind(&TKOBUSyncFunctions::searchOfficials));
+    aService.RegisterFunction(QStringLiteral("KOBUSAVEMODEL"),
+                              bind(&TKOBUSyncFunctions::saveModel));
+    aService.RegisterFunction(QStringLiteral("KOBUSEARCHO"),
+                              bind(&TKOBUSyncFunctions::searchOfficials));
     aService.RegisterFunction(QStringLiteral("KOBUBIC"), bind(&TKOBUSyncFunctions::checkBic));
     aService.RegisterFunction(QStringLiteral("KOBUSEPA"), bind(&TKOBUSyncFunctions::sepa));
     aService.RegisterFunction(QStringLiteral("EXCEPTION"), bind(&TKOBUSyncFunctions::exception));
-    aService.SetExceptionReader([this](const QUuid &aClientId, qint32 aStartFrom, TROSyncDateTime aDate) {
-        return readExceptions(aClientId, aStartFrom, aDate);
-    });
-    aService.SetUserResolver([this](const QUuid &aClientId) { return loggable(fSessions.LoginOf(aClientId)); });
+    aService.SetExceptionReader(
+        [this](const QUuid &aClientId, qint32 aStartFrom, TROSyncDateTime aDate) {
+            return readExceptions(aClientId, aStartFrom, aDate);
+        });
+    aService.SetUserResolver(
+        [this](const QUuid &aClientId) { return loggable(fSessions.LoginOf(aClientId)); });
 }
 
 QString TKOBUSyncFunctions::NowText() const
 {
     const QDateTime now = KOBUClock::Now();
-    return now.date().addDays(fClockOffsetDays).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
-           + now.time().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('Z');
+    return now.date().addDays(fClockOffsetDays).toString(QStringLiteral("yyyy-MM-dd")) +
+           QLatin1Char('T') + now.time().toString(QStringLiteral("HH:mm:ss.zzz")) +
+           QLatin1Char('Z');
 }
 
 TSyncSession TKOBUSyncFunctions::requireSession(const TSyncFunctionCall &aCall)
@@ -131,24 +141,27 @@ TSyncFunctionResult TKOBUSyncFunctions::authenticate(const TSyncFunctionCall &aC
     const QString login = arg(aCall.Args, 0).trimmed();
     const QString password = arg(aCall.Args, 1);
     const auto reply = [](const QString &aStatus, const QString &aMsg) {
-        return answer(compact(QJsonObject{{QStringLiteral("status"), aStatus}, {QStringLiteral("msg"), aMsg}}));
+        return answer(compact(
+            QJsonObject{{QStringLiteral("status"), aStatus}, {QStringLiteral("msg"), aMsg}}));
     };
     // A failed login ends the session the client id had.
     const int wait = fSessions.WaitSeconds(login, aCall.ClientId);
     if (wait > 0) {
         fSessions.Drop(aCall.ClientId);
-        return reply(QStringLiteral("error"),
-                     QStringLiteral("Zu viele fehlgeschlagene Anmeldungen. Bitte versuchen Sie es in %1 "
-                                    "Sekunden erneut.")
-                         .arg(wait));
+        return reply(
+            QStringLiteral("error"),
+            QStringLiteral("Zu viele fehlgeschlagene Anmeldungen. Bitte versuchen Sie es in %1 "
+                           "Sekunden erneut.")
+                .arg(wait));
     }
-    const std::optional<TStoredUser> user = login.isEmpty() ? std::nullopt
-                                                            : fStore.CheckPassword(login, password);
+    const std::optional<TStoredUser> user =
+        login.isEmpty() ? std::nullopt : fStore.CheckPassword(login, password);
     if (!user) {
         fSessions.Drop(aCall.ClientId);
         fSessions.RecordFailure(login, aCall.ClientId);
         qCInfo(lcSyncFunctions).noquote() << "login refused for" << loggable(login);
-        return reply(QStringLiteral("error"), QStringLiteral("Benutzername oder Passwort ist falsch."));
+        return reply(QStringLiteral("error"),
+                     QStringLiteral("Benutzername oder Passwort ist falsch."));
     }
     fSessions.RecordSuccess(login, aCall.ClientId);
     fSessions.Bind(aCall.ClientId, user->Id, user->Login, user->IsAdmin);
@@ -184,14 +197,16 @@ QString TKOBUSyncFunctions::environment(const TSyncSession &aSession)
     }
     const QJsonObject settings{
         {QStringLiteral("name"), user->DisplayName},
-        {QStringLiteral("last"),
-         user->PreviousLogin.isEmpty() ? QStringLiteral("1899-12-30T00:00:00.000Z") : user->PreviousLogin},
+        {QStringLiteral("last"), user->PreviousLogin.isEmpty()
+                                     ? QStringLiteral("1899-12-30T00:00:00.000Z")
+                                     : user->PreviousLogin},
         {QStringLiteral("savepwd"), boolText(user->SavePassword)},
         {QStringLiteral("setset"), boolText(user->SaveSettings)},
         {QStringLiteral("noClosed"), boolText(user->NoClosed)},
         {QStringLiteral("MTyp"), QStringLiteral("BASE")},
     };
-    return compact(QJsonObject{{QStringLiteral("projects"), headers}, {QStringLiteral("settings"), settings}});
+    return compact(
+        QJsonObject{{QStringLiteral("projects"), headers}, {QStringLiteral("settings"), settings}});
 }
 
 TSyncFunctionResult TKOBUSyncFunctions::model(const TSyncFunctionCall &aCall)
@@ -201,7 +216,9 @@ TSyncFunctionResult TKOBUSyncFunctions::model(const TSyncFunctionCall &aCall)
         throw EKOBUError(QStringLiteral("KOBUMODEL erwartet Schlüssel und Typ."));
     const QString key = arg(aCall.Args, 0);
     const QString typ = arg(aCall.Args, 1);
-    const auto orEmpty = [](const QString &aJson) { return answer(aJson.isEmpty() ? kEmpty : aJson); };
+    const auto orEmpty = [](const QString &aJson) {
+        return answer(aJson.isEmpty() ? kEmpty : aJson);
+    };
 
     if (typ == QStringLiteral("ENV")) {
         if (key.compare(session.Login, Qt::CaseInsensitive) != 0)
@@ -222,10 +239,12 @@ TSyncFunctionResult TKOBUSyncFunctions::model(const TSyncFunctionCall &aCall)
                                     {QStringLiteral("owner"), v.Owner},
                                     {QStringLiteral("MTyp"), QStringLiteral("VERSION")}});
         }
-        return answer(compact(QJsonObject{{QStringLiteral("vlist"), list}, {QStringLiteral("MTyp"), typ}}));
+        return answer(
+            compact(QJsonObject{{QStringLiteral("vlist"), list}, {QStringLiteral("MTyp"), typ}}));
     }
     if (typ == QStringLiteral("VERSION") || typ == QStringLiteral("VTOUR")) {
-        const qint64 id = requireProject(session, key, typ == QStringLiteral("VTOUR") ? QStringLiteral("V") : QString());
+        const qint64 id = requireProject(
+            session, key, typ == QStringLiteral("VTOUR") ? QStringLiteral("V") : QString());
         const QString last = fStore.LastVersionJson(id);
         if (!last.isEmpty() || typ == QStringLiteral("VTOUR"))
             return orEmpty(last);
@@ -234,7 +253,8 @@ TSyncFunctionResult TKOBUSyncFunctions::model(const TSyncFunctionCall &aCall)
     if (typ == QStringLiteral("CAT")) {
         const QDate date = QDate::fromString(key, QStringLiteral("yyyyMMdd"));
         if (key.size() != 8 || !date.isValid())
-            throw EKOBUError(QStringLiteral("Ungültiges Datum für den Prüfungskatalog: %1").arg(key));
+            throw EKOBUError(
+                QStringLiteral("Ungültiges Datum für den Prüfungskatalog: %1").arg(key));
         return orEmpty(fStore.CatalogueValidOn(key));
     }
     if (typ == QStringLiteral("VVO"))
@@ -286,16 +306,19 @@ void TKOBUSyncFunctions::saveProjectState(const TSyncSession &aSession, const Ar
     bool ok = false;
     const int state = aArgs.value(4).toString().trimmed().toInt(&ok);
     if (!ok || state < 0 || state > 5)
-        throw EKOBUError(QStringLiteral("Ungültiger Status der Veranstaltung: %1").arg(arg(aArgs, 4)));
+        throw EKOBUError(
+            QStringLiteral("Ungültiger Status der Veranstaltung: %1").arg(arg(aArgs, 4)));
     const QString text = arg(aArgs, 2);
     const QString name = arg(aArgs, 3);
-    // The start of work sends its origin and no name; the hand-over the program version and the name.
-    const bool start = name.isEmpty()
-                       && (text == QStringLiteral("Leer") || text.startsWith(QStringLiteral("Vorlage "))
-                           || text.startsWith(QLatin1Char('C')));
-    fStore.RecordProjectState(id, TStoredOrigin{NowText(), aSession.Login,
-                                                start ? QStringLiteral("start") : QStringLiteral("handover"),
-                                                text, name, state});
+    // The start of work sends its origin and no name; the hand-over the program version and the
+    // name.
+    const bool start = name.isEmpty() && (text == QStringLiteral("Leer") ||
+                                          text.startsWith(QStringLiteral("Vorlage ")) ||
+                                          text.startsWith(QLatin1Char('C')));
+    fStore.RecordProjectState(
+        id, TStoredOrigin{NowText(), aSession.Login,
+                          start ? QStringLiteral("start") : QStringLiteral("handover"), text, name,
+                          state});
 }
 
 // ---- KOBUSEARCHO ({"last", "first", "ph"})

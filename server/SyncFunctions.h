@@ -25,7 +25,8 @@ public:
 
 private:
     TSyncSession requireSession(const TSyncFunctionCall &aCall);
-    qint64 requireProject(const TSyncSession &aSession, const QString &aKey, const QString &aPrefix);
+    qint64 requireProject(const TSyncSession &aSession, const QString &aKey,
+                          const QString &aPrefix);
 
     TSyncFunctionResult authenticate(const TSyncFunctionCall &aCall);
     TSyncFunctionResult model(const TSyncFunctionCall &aCall);
@@ -34,7 +35,8 @@ private:
     TSyncFunctionResult checkBic(const TSyncFunctionCall &aCall);
     TSyncFunctionResult sepa(const TSyncFunctionCall &aCall);
     TSyncFunctionResult exception(const TSyncFunctionCall &aCall);
-    ArrayOfException readExceptions(const QUuid &aClientId, qint32 aStartFrom, TROSyncDateTime aDate);
+    ArrayOfException readExceptions(const QUuid &aClientId, qint32 aStartFrom,
+                                    TROSyncDateTime aDate);
 
     QString environment(const TSyncSession &aSession);
     void saveProjectState(const TSyncSession &aSession, const ArrayOfVariant &aArgs);

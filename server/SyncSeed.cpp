@@ -47,8 +47,8 @@ qint64 number(const QJsonObject &aObject, const QString &aKey)
 bool flag(const QJsonObject &aObject, const QString &aKey)
 {
     const QString t = text(aObject, aKey, false);
-    return t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 || t == QStringLiteral("-1")
-           || t == QStringLiteral("1");
+    return t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 ||
+           t == QStringLiteral("-1") || t == QStringLiteral("1");
 }
 
 QString model(const QJsonObject &aObject, const QString &aKey)
@@ -73,7 +73,8 @@ void importSection(TSyncStore &aStore, const QString &aSection, const QJsonObjec
         const QString login = text(e, QStringLiteral("login"));
         if (!aStore.UserByLogin(login)) {
             QString error;
-            if (!aStore.AddUser(login, text(e, QStringLiteral("name"), false), text(e, QStringLiteral("password")),
+            if (!aStore.AddUser(login, text(e, QStringLiteral("name"), false),
+                                text(e, QStringLiteral("password")),
                                 flag(e, QStringLiteral("admin")), &error))
                 throw ESeedError(error);
         }
@@ -94,11 +95,13 @@ void importSection(TSyncStore &aStore, const QString &aSection, const QJsonObjec
                 throw ESeedError(error);
         }
     } else if (aSection == QStringLiteral("prepared")) {
-        aStore.SetPreparedShow(number(e, QStringLiteral("project")), model(e, QStringLiteral("show")));
+        aStore.SetPreparedShow(number(e, QStringLiteral("project")),
+                               model(e, QStringLiteral("show")));
     } else if (aSection == QStringLiteral("templates")) {
         const QString typ = text(e, QStringLiteral("typ"));
         if (typ != QStringLiteral("CTOU") && typ != QStringLiteral("CTOUP"))
-            throw ESeedError(QStringLiteral("a template is of type CTOU or CTOUP, not %1").arg(typ));
+            throw ESeedError(
+                QStringLiteral("a template is of type CTOU or CTOUP, not %1").arg(typ));
         aStore.PutTemplate(typ, text(e, QStringLiteral("key")), model(e, QStringLiteral("model")));
     } else if (aSection == QStringLiteral("catalogues")) {
         const QString from = text(e, QStringLiteral("validFrom"));
@@ -108,18 +111,22 @@ void importSection(TSyncStore &aStore, const QString &aSection, const QJsonObjec
     } else if (aSection == QStringLiteral("valueObjects")) {
         aStore.PutValueObject(text(e, QStringLiteral("key")), model(e, QStringLiteral("model")));
     } else if (aSection == QStringLiteral("settings")) {
-        aStore.PutTournamentSettings(int(number(e, QStringLiteral("lv"))), model(e, QStringLiteral("model")));
+        aStore.PutTournamentSettings(int(number(e, QStringLiteral("lv"))),
+                                     model(e, QStringLiteral("model")));
     } else if (aSection == QStringLiteral("officials")) {
         const QJsonObject person = e.value(QStringLiteral("person")).toObject();
         QList<QPair<int, int>> quali;
         for (const QJsonValue &q : e.value(QStringLiteral("Quali")).toArray())
-            quali.append({int(number(q.toObject(), QStringLiteral("f"))), int(number(q.toObject(), QStringLiteral("q")))});
-        aStore.PutOfficial(text(person, QStringLiteral("PartnerID")), model(e, QStringLiteral("person")),
-                           text(person, QStringLiteral("LastName")), text(person, QStringLiteral("FirstName")),
-                           quali);
+            quali.append({int(number(q.toObject(), QStringLiteral("f"))),
+                          int(number(q.toObject(), QStringLiteral("q")))});
+        aStore.PutOfficial(text(person, QStringLiteral("PartnerID")),
+                           model(e, QStringLiteral("person")),
+                           text(person, QStringLiteral("LastName")),
+                           text(person, QStringLiteral("FirstName")), quali);
     } else if (aSection == QStringLiteral("banks")) {
-        aStore.PutBank(TBankEntry{text(e, QStringLiteral("country")).toUpper(), text(e, QStringLiteral("code")),
-                                  text(e, QStringLiteral("bic")).toUpper(), text(e, QStringLiteral("name"))});
+        aStore.PutBank(TBankEntry{
+            text(e, QStringLiteral("country")).toUpper(), text(e, QStringLiteral("code")),
+            text(e, QStringLiteral("bic")).toUpper(), text(e, QStringLiteral("name"))});
     } else {
         throw ESeedError(QStringLiteral("unknown section"));
     }
@@ -155,17 +162,18 @@ bool ImportFolder(TSyncStore &aStore, const QString &aFolder, QString *aError, Q
             *aError = QStringLiteral("no seed folder %1").arg(aFolder);
         return false;
     }
-    static const QStringList order = {
-        QStringLiteral("users"),      QStringLiteral("projects"),     QStringLiteral("prepared"),
-        QStringLiteral("versions"),   QStringLiteral("templates"),    QStringLiteral("catalogues"),
-        QStringLiteral("valueObjects"), QStringLiteral("settings"),   QStringLiteral("officials"),
-        QStringLiteral("banks")};
+    static const QStringList order = {QStringLiteral("users"),        QStringLiteral("projects"),
+                                      QStringLiteral("prepared"),     QStringLiteral("versions"),
+                                      QStringLiteral("templates"),    QStringLiteral("catalogues"),
+                                      QStringLiteral("valueObjects"), QStringLiteral("settings"),
+                                      QStringLiteral("officials"),    QStringLiteral("banks")};
     // All files first, then section by section across them, so users exist before the
     // projects that name them whatever file holds which.
     QList<QPair<QString, QJsonObject>> files;
     QString where;
     try {
-        for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        for (const QString &name :
+             dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
             where = name;
             QFile file(dir.filePath(name));
             if (file.size() > kMaxSeedFileBytes)
@@ -175,8 +183,8 @@ bool ImportFolder(TSyncStore &aStore, const QString &aFolder, QString *aError, Q
             QJsonParseError parseError;
             const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
             if (parseError.error != QJsonParseError::NoError)
-                throw ESeedError(parseError.errorString() + QStringLiteral(" at offset ")
-                                 + QString::number(parseError.offset));
+                throw ESeedError(parseError.errorString() + QStringLiteral(" at offset ") +
+                                 QString::number(parseError.offset));
             if (!doc.isObject())
                 throw ESeedError(QStringLiteral("a seed file is one JSON object"));
             const QJsonObject root = doc.object();
@@ -203,7 +211,8 @@ bool ImportFolder(TSyncStore &aStore, const QString &aFolder, QString *aError, Q
                     }
                 }
                 if (aLog)
-                    aLog->append(QStringLiteral("%1: %2 %3").arg(name).arg(entries.size()).arg(section));
+                    aLog->append(
+                        QStringLiteral("%1: %2 %3").arg(name).arg(entries.size()).arg(section));
             }
         }
     } catch (const std::exception &e) {

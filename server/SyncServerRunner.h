@@ -29,7 +29,7 @@ public:
 private:
     TSyncServerConfig fConfig;
     QThread fThread;
-    QObject *fContext = nullptr;          // lives in fThread
+    QObject *fContext = nullptr;            // lives in fThread
     TKOBUSyncHttpServer *fServer = nullptr; // lives in fThread
     quint16 fPort = 0;
 };

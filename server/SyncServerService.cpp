@@ -64,7 +64,8 @@ void TKOBUSyncServerService::SetUserResolver(TSyncUserResolver aResolver)
 TROSyncDateTime TKOBUSyncServerService::ServerTime() const
 {
     const QDateTime now = KOBUClock::Now();
-    return SyncServerLibrary::ToSyncDateTime(now.date().addDays(fConfig.ClockOffsetDays), now.time());
+    return SyncServerLibrary::ToSyncDateTime(now.date().addDays(fConfig.ClockOffsetDays),
+                                             now.time());
 }
 
 TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest)
@@ -82,8 +83,8 @@ TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest)
         if (!ROWire::HasMessageSignature(unwrapped.Message))
             throw EWireError(
                 QStringLiteral("The request could not be decrypted (wrong envelope password?)"));
-        const ROWire::TROParsedMessage parsed = ROWire::ParseMessage(unwrapped.Message,
-                                                                     fConfig.MaxRequestBytes);
+        const ROWire::TROParsedMessage parsed =
+            ROWire::ParseMessage(unwrapped.Message, fConfig.MaxRequestBytes);
         request = SyncServerLibrary::ReadRequest(parsed);
     } catch (const EWireError &e) {
         TSyncBinOutcome out = exceptionReply(QUuid(), 500, e.Message());
@@ -133,9 +134,9 @@ TSyncResponse TKOBUSyncServerService::dispatch(const TSyncRequest &aRequest)
         }
         if (!handler)
             throw EKOBUError(QStringLiteral("Unknown function: %1").arg(aRequest.Func));
-        TSyncFunctionResult result = handler(TSyncFunctionCall{aRequest.ClientId, aRequest.Func,
-                                                               aRequest.ClientIdent, aRequest.Args,
-                                                               aRequest.TransportStream});
+        TSyncFunctionResult result =
+            handler(TSyncFunctionCall{aRequest.ClientId, aRequest.Func, aRequest.ClientIdent,
+                                      aRequest.Args, aRequest.TransportStream});
         resp.Result = std::move(result.Result);
         resp.TransportStream = std::move(result.TransportStream);
         break;
@@ -161,7 +162,8 @@ TSyncResponse TKOBUSyncServerService::dispatch(const TSyncRequest &aRequest)
     return resp;
 }
 
-TSyncBinOutcome TKOBUSyncServerService::reply(const QUuid &aClientId, const TSyncResponse &aResponse)
+TSyncBinOutcome TKOBUSyncServerService::reply(const QUuid &aClientId,
+                                              const TSyncResponse &aResponse)
 {
     TSyncBinOutcome out;
     out.Status = 200;
@@ -175,8 +177,8 @@ TSyncBinOutcome TKOBUSyncServerService::exceptionReply(const QUuid &aClientId, i
 {
     TSyncBinOutcome out;
     out.Status = aStatus;
-    out.Body = fMessage.WrapOutgoing(
-        ROWire::ComposeExceptionMessage(aClientId, kErrorClass, aText, true));
+    out.Body =
+        fMessage.WrapOutgoing(ROWire::ComposeExceptionMessage(aClientId, kErrorClass, aText, true));
     out.Outcome = QStringLiteral("exception ") + kErrorClass;
     return out;
 }

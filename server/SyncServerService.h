@@ -95,7 +95,8 @@ public:
     TSyncBinOutcome HandleBin(const QByteArray &aRequest);
 
 private:
-    TSyncBinOutcome reply(const QUuid &aClientId, const SyncServerLibrary::TSyncResponse &aResponse);
+    TSyncBinOutcome reply(const QUuid &aClientId,
+                          const SyncServerLibrary::TSyncResponse &aResponse);
     TSyncBinOutcome exceptionReply(const QUuid &aClientId, int aStatus, const QString &aText);
     SyncServerLibrary::TSyncResponse dispatch(const SyncServerLibrary::TSyncRequest &aRequest);
 

@@ -11,7 +11,8 @@ qint64 TSyncSessions::nowMs()
     return KOBUClock::Now().toMSecsSinceEpoch();
 }
 
-void TSyncSessions::Bind(const QUuid &aClientId, qint64 aUserId, const QString &aLogin, bool aIsAdmin)
+void TSyncSessions::Bind(const QUuid &aClientId, qint64 aUserId, const QString &aLogin,
+                         bool aIsAdmin)
 {
     std::lock_guard lock(fMutex);
     fSessions.insert(aClientId, TSyncSession{aUserId, aLogin, aIsAdmin, nowMs()});

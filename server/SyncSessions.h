@@ -47,8 +47,14 @@ private:
     };
     static qint64 nowMs();
     static int waitOf(const TFailures &aFailures, qint64 aNowMs);
-    static QString userKey(const QString &aLogin) { return QStringLiteral("u:") + aLogin.toLower(); }
-    static QString clientKey(const QUuid &aClientId) { return QStringLiteral("c:") + aClientId.toString(); }
+    static QString userKey(const QString &aLogin)
+    {
+        return QStringLiteral("u:") + aLogin.toLower();
+    }
+    static QString clientKey(const QUuid &aClientId)
+    {
+        return QStringLiteral("c:") + aClientId.toString();
+    }
 
     const qint64 fIdleMs;
     mutable std::mutex fMutex;

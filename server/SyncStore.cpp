@@ -43,7 +43,8 @@ QByteArray randomSalt()
 
 QString joinKeys(const QStringList &aKeys)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(aKeys)).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(aKeys)).toJson(QJsonDocument::Compact));
 }
 
 QStringList splitKeys(const QString &aText)
@@ -59,51 +60,64 @@ const QList<QStringList> &migrations()
 {
     static const QList<QStringList> steps = {
         {
-            QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT NOT NULL UNIQUE "
-                           "COLLATE NOCASE, display_name TEXT NOT NULL DEFAULT '', pwd_salt BLOB NOT NULL, "
-                           "pwd_hash BLOB NOT NULL, pwd_iterations INTEGER NOT NULL, is_admin INTEGER "
-                           "NOT NULL DEFAULT 0, last_login TEXT NOT NULL DEFAULT '', previous_login TEXT "
-                           "NOT NULL DEFAULT '', save_pwd INTEGER NOT NULL DEFAULT 0, save_settings "
-                           "INTEGER NOT NULL DEFAULT 0, no_closed INTEGER NOT NULL DEFAULT 0)"),
-            QStringLiteral("CREATE TABLE projects (id INTEGER PRIMARY KEY, name TEXT NOT NULL, federation "
-                           "INTEGER NOT NULL, state INTEGER NOT NULL, description TEXT NOT NULL, "
-                           "blank_template INTEGER NOT NULL, templates_t TEXT NOT NULL, templates_tp TEXT "
-                           "NOT NULL)"),
-            QStringLiteral("CREATE TABLE project_users (project_id INTEGER NOT NULL REFERENCES "
-                           "projects(id) ON DELETE CASCADE, user_id INTEGER NOT NULL REFERENCES users(id) "
-                           "ON DELETE CASCADE, PRIMARY KEY (project_id, user_id))"),
-            QStringLiteral("CREATE TABLE project_origins (id INTEGER PRIMARY KEY, project_id INTEGER NOT "
-                           "NULL REFERENCES projects(id) ON DELETE CASCADE, time TEXT NOT NULL, user TEXT "
-                           "NOT NULL, kind TEXT NOT NULL, text TEXT NOT NULL, name TEXT NOT NULL, state "
-                           "INTEGER NOT NULL)"),
-            QStringLiteral("CREATE TABLE versions (project_id INTEGER NOT NULL REFERENCES projects(id) "
-                           "ON DELETE CASCADE, version_id INTEGER NOT NULL, time TEXT NOT NULL, owner "
-                           "TEXT NOT NULL, json TEXT NOT NULL, PRIMARY KEY (project_id, version_id))"),
+            QStringLiteral(
+                "CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT NOT NULL UNIQUE "
+                "COLLATE NOCASE, display_name TEXT NOT NULL DEFAULT '', pwd_salt BLOB NOT NULL, "
+                "pwd_hash BLOB NOT NULL, pwd_iterations INTEGER NOT NULL, is_admin INTEGER "
+                "NOT NULL DEFAULT 0, last_login TEXT NOT NULL DEFAULT '', previous_login TEXT "
+                "NOT NULL DEFAULT '', save_pwd INTEGER NOT NULL DEFAULT 0, save_settings "
+                "INTEGER NOT NULL DEFAULT 0, no_closed INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral(
+                "CREATE TABLE projects (id INTEGER PRIMARY KEY, name TEXT NOT NULL, federation "
+                "INTEGER NOT NULL, state INTEGER NOT NULL, description TEXT NOT NULL, "
+                "blank_template INTEGER NOT NULL, templates_t TEXT NOT NULL, templates_tp TEXT "
+                "NOT NULL)"),
+            QStringLiteral(
+                "CREATE TABLE project_users (project_id INTEGER NOT NULL REFERENCES "
+                "projects(id) ON DELETE CASCADE, user_id INTEGER NOT NULL REFERENCES users(id) "
+                "ON DELETE CASCADE, PRIMARY KEY (project_id, user_id))"),
+            QStringLiteral(
+                "CREATE TABLE project_origins (id INTEGER PRIMARY KEY, project_id INTEGER NOT "
+                "NULL REFERENCES projects(id) ON DELETE CASCADE, time TEXT NOT NULL, user TEXT "
+                "NOT NULL, kind TEXT NOT NULL, text TEXT NOT NULL, name TEXT NOT NULL, state "
+                "INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE TABLE versions (project_id INTEGER NOT NULL REFERENCES projects(id) "
+                "ON DELETE CASCADE, version_id INTEGER NOT NULL, time TEXT NOT NULL, owner "
+                "TEXT NOT NULL, json TEXT NOT NULL, PRIMARY KEY (project_id, version_id))"),
             QStringLiteral("CREATE TABLE prepared_shows (project_id INTEGER PRIMARY KEY REFERENCES "
                            "projects(id) ON DELETE CASCADE, json TEXT NOT NULL)"),
-            QStringLiteral("CREATE TABLE templates (typ TEXT NOT NULL, key TEXT NOT NULL, json TEXT NOT "
-                           "NULL, PRIMARY KEY (typ, key))"),
-            QStringLiteral("CREATE TABLE catalogues (valid_from TEXT PRIMARY KEY, json TEXT NOT NULL)"),
+            QStringLiteral(
+                "CREATE TABLE templates (typ TEXT NOT NULL, key TEXT NOT NULL, json TEXT NOT "
+                "NULL, PRIMARY KEY (typ, key))"),
+            QStringLiteral(
+                "CREATE TABLE catalogues (valid_from TEXT PRIMARY KEY, json TEXT NOT NULL)"),
             QStringLiteral("CREATE TABLE value_objects (key TEXT PRIMARY KEY, json TEXT NOT NULL)"),
-            QStringLiteral("CREATE TABLE tournament_settings (federation INTEGER PRIMARY KEY, json TEXT "
-                           "NOT NULL)"),
-            QStringLiteral("CREATE TABLE officials (id INTEGER PRIMARY KEY, person_id TEXT NOT NULL "
-                           "UNIQUE, json TEXT NOT NULL, last_fold TEXT NOT NULL, first_fold TEXT NOT "
-                           "NULL, last_phon TEXT NOT NULL, first_phon TEXT NOT NULL)"),
+            QStringLiteral(
+                "CREATE TABLE tournament_settings (federation INTEGER PRIMARY KEY, json TEXT "
+                "NOT NULL)"),
+            QStringLiteral(
+                "CREATE TABLE officials (id INTEGER PRIMARY KEY, person_id TEXT NOT NULL "
+                "UNIQUE, json TEXT NOT NULL, last_fold TEXT NOT NULL, first_fold TEXT NOT "
+                "NULL, last_phon TEXT NOT NULL, first_phon TEXT NOT NULL)"),
             QStringLiteral("CREATE INDEX officials_last ON officials (last_fold)"),
             QStringLiteral("CREATE INDEX officials_phon ON officials (last_phon)"),
-            QStringLiteral("CREATE TABLE official_qualis (official_id INTEGER NOT NULL REFERENCES "
-                           "officials(id) ON DELETE CASCADE, pos INTEGER NOT NULL, func INTEGER NOT NULL, "
-                           "quali INTEGER NOT NULL, PRIMARY KEY (official_id, pos))"),
-            QStringLiteral("CREATE TABLE banks (country TEXT NOT NULL, code TEXT NOT NULL, bic TEXT NOT "
-                           "NULL, name TEXT NOT NULL, PRIMARY KEY (country, code))"),
+            QStringLiteral(
+                "CREATE TABLE official_qualis (official_id INTEGER NOT NULL REFERENCES "
+                "officials(id) ON DELETE CASCADE, pos INTEGER NOT NULL, func INTEGER NOT NULL, "
+                "quali INTEGER NOT NULL, PRIMARY KEY (official_id, pos))"),
+            QStringLiteral(
+                "CREATE TABLE banks (country TEXT NOT NULL, code TEXT NOT NULL, bic TEXT NOT "
+                "NULL, name TEXT NOT NULL, PRIMARY KEY (country, code))"),
             QStringLiteral("CREATE INDEX banks_bic ON banks (bic)"),
-            QStringLiteral("CREATE TABLE crash_reports (id INTEGER PRIMARY KEY, date REAL NOT NULL, "
-                           "federation INTEGER NOT NULL, message TEXT NOT NULL, error_class TEXT NOT "
-                           "NULL, number TEXT NOT NULL, report TEXT NOT NULL, screenshot BLOB)"),
-            QStringLiteral("CREATE TABLE documents (user_id INTEGER NOT NULL REFERENCES users(id) ON "
-                           "DELETE CASCADE, key TEXT NOT NULL, typ TEXT NOT NULL, json TEXT NOT NULL, "
-                           "PRIMARY KEY (user_id, key, typ))"),
+            QStringLiteral(
+                "CREATE TABLE crash_reports (id INTEGER PRIMARY KEY, date REAL NOT NULL, "
+                "federation INTEGER NOT NULL, message TEXT NOT NULL, error_class TEXT NOT "
+                "NULL, number TEXT NOT NULL, report TEXT NOT NULL, screenshot BLOB)"),
+            QStringLiteral(
+                "CREATE TABLE documents (user_id INTEGER NOT NULL REFERENCES users(id) ON "
+                "DELETE CASCADE, key TEXT NOT NULL, typ TEXT NOT NULL, json TEXT NOT NULL, "
+                "PRIMARY KEY (user_id, key, typ))"),
         },
     };
     return steps;
@@ -195,8 +209,8 @@ TStoredUser readUser(const TStoreQuery &q)
     return u;
 }
 
-const QString kUserColumns = QStringLiteral(
-    "id, login, display_name, is_admin, last_login, previous_login, save_pwd, save_settings, no_closed");
+const QString kUserColumns = QStringLiteral("id, login, display_name, is_admin, last_login, "
+                                            "previous_login, save_pwd, save_settings, no_closed");
 
 TStoredProject readProject(const TStoreQuery &q)
 {
@@ -212,13 +226,15 @@ TStoredProject readProject(const TStoreQuery &q)
     return p;
 }
 
-const QString kProjectColumns = QStringLiteral(
-    "p.id, p.name, p.federation, p.state, p.description, p.blank_template, p.templates_t, p.templates_tp");
+const QString kProjectColumns =
+    QStringLiteral("p.id, p.name, p.federation, p.state, p.description, p.blank_template, "
+                   "p.templates_t, p.templates_tp");
 
 } // namespace
 
 TSyncStore::TSyncStore()
-    : fConnection(QStringLiteral("kobu-store-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : fConnection(QStringLiteral("kobu-store-") +
+                  QUuid::createUuid().toString(QUuid::WithoutBraces))
 {}
 
 TSyncStore::~TSyncStore()
@@ -249,7 +265,8 @@ bool TSyncStore::Open(const QString &aPath, QString *aError)
         TStoreQuery wal(fDb, QStringLiteral("PRAGMA journal_mode=WAL"));
         const QString mode = wal.Next() ? wal.Text(0) : QString();
         wal.Finish();
-        if (mode.compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0 && aPath != QStringLiteral(":memory:"))
+        if (mode.compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0 &&
+            aPath != QStringLiteral(":memory:"))
             qCWarning(lcSyncStore).noquote() << "journal mode is" << mode << "instead of WAL";
         TStoreQuery(fDb, QStringLiteral("PRAGMA foreign_keys=ON"));
         migrate();
@@ -278,8 +295,8 @@ void TSyncStore::migrate()
     const int current = v.Next() ? int(v.Int(0)) : 0;
     v.Finish();
     if (current > kSchemaVersion)
-        throw ESyncStoreError("the database was written by a newer server (schema "
-                              + std::to_string(current) + ")");
+        throw ESyncStoreError("the database was written by a newer server (schema " +
+                              std::to_string(current) + ")");
     for (int step = current; step < kSchemaVersion; ++step) {
         TTransaction tx(fDb);
         for (const QString &sql : migrations().at(step))
@@ -302,8 +319,8 @@ QString TSyncStore::escapeLike(const QString &aText)
 
 // ---- users
 
-bool TSyncStore::AddUser(const QString &aLogin, const QString &aDisplayName, const QString &aPassword,
-                         bool aIsAdmin, QString *aError)
+bool TSyncStore::AddUser(const QString &aLogin, const QString &aDisplayName,
+                         const QString &aPassword, bool aIsAdmin, QString *aError)
 {
     std::lock_guard lock(fMutex);
     if (aLogin.trimmed().isEmpty() || aLogin.trimmed() != aLogin) {
@@ -347,7 +364,8 @@ bool TSyncStore::SetPassword(const QString &aLogin, const QString &aPassword, QS
 std::optional<TStoredUser> TSyncStore::UserByLogin(const QString &aLogin)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM users WHERE login = ?").arg(kUserColumns), {aLogin});
+    TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM users WHERE login = ?").arg(kUserColumns),
+                  {aLogin});
     if (!q.Next())
         return std::nullopt;
     return readUser(q);
@@ -356,18 +374,21 @@ std::optional<TStoredUser> TSyncStore::UserByLogin(const QString &aLogin)
 std::optional<TStoredUser> TSyncStore::UserById(qint64 aId)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(kUserColumns), {aId});
+    TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(kUserColumns),
+                  {aId});
     if (!q.Next())
         return std::nullopt;
     return readUser(q);
 }
 
-std::optional<TStoredUser> TSyncStore::CheckPassword(const QString &aLogin, const QString &aPassword)
+std::optional<TStoredUser> TSyncStore::CheckPassword(const QString &aLogin,
+                                                     const QString &aPassword)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb,
-                  QStringLiteral("SELECT pwd_salt, pwd_hash, pwd_iterations, id FROM users WHERE login = ?"),
-                  {aLogin});
+    TStoreQuery q(
+        fDb,
+        QStringLiteral("SELECT pwd_salt, pwd_hash, pwd_iterations, id FROM users WHERE login = ?"),
+        {aLogin});
     if (!q.Next()) {
         // The same work as for a known user, so the answer's timing tells nothing.
         pbkdf2(aPassword, QByteArray(kSaltBytes, 'x'), fIterations);
@@ -379,7 +400,8 @@ std::optional<TStoredUser> TSyncStore::CheckPassword(const QString &aLogin, cons
     const qint64 id = q.Int(3);
     q.Finish();
     const QByteArray given = pbkdf2(aPassword, salt, qMax(1, iterations));
-    if (stored.size() != given.size() || CRYPTO_memcmp(stored.constData(), given.constData(), size_t(given.size())) != 0)
+    if (stored.size() != given.size() ||
+        CRYPTO_memcmp(stored.constData(), given.constData(), size_t(given.size())) != 0)
         return std::nullopt;
     return UserById(id);
 }
@@ -387,16 +409,19 @@ std::optional<TStoredUser> TSyncStore::CheckPassword(const QString &aLogin, cons
 void TSyncStore::RecordLogin(qint64 aUserId, const QString &aTime)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery(fDb,
-                QStringLiteral("UPDATE users SET previous_login = last_login, last_login = ? WHERE id = ?"),
-                {aTime, aUserId});
+    TStoreQuery(
+        fDb,
+        QStringLiteral("UPDATE users SET previous_login = last_login, last_login = ? WHERE id = ?"),
+        {aTime, aUserId});
 }
 
-void TSyncStore::SaveUserSettings(qint64 aUserId, bool aSavePassword, bool aSaveSettings, bool aNoClosed)
+void TSyncStore::SaveUserSettings(qint64 aUserId, bool aSavePassword, bool aSaveSettings,
+                                  bool aNoClosed)
 {
     std::lock_guard lock(fMutex);
     TStoreQuery(fDb,
-                QStringLiteral("UPDATE users SET save_pwd = ?, save_settings = ?, no_closed = ? WHERE id = ?"),
+                QStringLiteral(
+                    "UPDATE users SET save_pwd = ?, save_settings = ?, no_closed = ? WHERE id = ?"),
                 {aSavePassword ? 1 : 0, aSaveSettings ? 1 : 0, aNoClosed ? 1 : 0, aUserId});
 }
 
@@ -405,31 +430,41 @@ void TSyncStore::SaveUserSettings(qint64 aUserId, bool aSavePassword, bool aSave
 void TSyncStore::PutProject(const TStoredProject &aProject, bool aReplace)
 {
     std::lock_guard lock(fMutex);
-    const QVariantList values = {aProject.Id,          aProject.Name,        aProject.Federation,
-                                 aProject.State,       aProject.Description, aProject.BlankTemplate ? 1 : 0,
-                                 joinKeys(aProject.TemplatesT), joinKeys(aProject.TemplatesTP)};
+    const QVariantList values = {aProject.Id,
+                                 aProject.Name,
+                                 aProject.Federation,
+                                 aProject.State,
+                                 aProject.Description,
+                                 aProject.BlankTemplate ? 1 : 0,
+                                 joinKeys(aProject.TemplatesT),
+                                 joinKeys(aProject.TemplatesTP)};
     if (aReplace) {
-        TStoreQuery(fDb,
-                    QStringLiteral("INSERT INTO projects (id, name, federation, state, description, "
-                                   "blank_template, templates_t, templates_tp) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
-                                   "ON CONFLICT(id) DO UPDATE SET name = excluded.name, federation = "
-                                   "excluded.federation, state = excluded.state, description = "
-                                   "excluded.description, blank_template = excluded.blank_template, "
-                                   "templates_t = excluded.templates_t, templates_tp = excluded.templates_tp"),
-                    values);
+        TStoreQuery(
+            fDb,
+            QStringLiteral(
+                "INSERT INTO projects (id, name, federation, state, description, "
+                "blank_template, templates_t, templates_tp) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                "ON CONFLICT(id) DO UPDATE SET name = excluded.name, federation = "
+                "excluded.federation, state = excluded.state, description = "
+                "excluded.description, blank_template = excluded.blank_template, "
+                "templates_t = excluded.templates_t, templates_tp = excluded.templates_tp"),
+            values);
     } else {
-        TStoreQuery(fDb,
-                    QStringLiteral("INSERT OR IGNORE INTO projects (id, name, federation, state, "
-                                   "description, blank_template, templates_t, templates_tp) VALUES (?, ?, "
-                                   "?, ?, ?, ?, ?, ?)"),
-                    values);
+        TStoreQuery(
+            fDb,
+            QStringLiteral("INSERT OR IGNORE INTO projects (id, name, federation, state, "
+                           "description, blank_template, templates_t, templates_tp) VALUES (?, ?, "
+                           "?, ?, ?, ?, ?, ?)"),
+            values);
     }
 }
 
 std::optional<TStoredProject> TSyncStore::Project(qint64 aId)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM projects p WHERE p.id = ?").arg(kProjectColumns), {aId});
+    TStoreQuery q(fDb,
+                  QStringLiteral("SELECT %1 FROM projects p WHERE p.id = ?").arg(kProjectColumns),
+                  {aId});
     if (!q.Next())
         return std::nullopt;
     return readProject(q);
@@ -438,11 +473,12 @@ std::optional<TStoredProject> TSyncStore::Project(qint64 aId)
 QList<TStoredProject> TSyncStore::ProjectsOfUser(qint64 aUserId)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb,
-                  QStringLiteral("SELECT %1 FROM projects p JOIN project_users pu ON pu.project_id = p.id "
-                                 "WHERE pu.user_id = ? ORDER BY p.id")
-                      .arg(kProjectColumns),
-                  {aUserId});
+    TStoreQuery q(
+        fDb,
+        QStringLiteral("SELECT %1 FROM projects p JOIN project_users pu ON pu.project_id = p.id "
+                       "WHERE pu.user_id = ? ORDER BY p.id")
+            .arg(kProjectColumns),
+        {aUserId});
     QList<TStoredProject> out;
     while (q.Next())
         out.append(readProject(q));
@@ -463,16 +499,19 @@ bool TSyncStore::AssignProject(qint64 aProjectId, const QString &aLogin, QString
             *aError = QStringLiteral("no project %1").arg(aProjectId);
         return false;
     }
-    TStoreQuery(fDb, QStringLiteral("INSERT OR IGNORE INTO project_users (project_id, user_id) VALUES (?, ?)"),
-                {aProjectId, user->Id});
+    TStoreQuery(
+        fDb,
+        QStringLiteral("INSERT OR IGNORE INTO project_users (project_id, user_id) VALUES (?, ?)"),
+        {aProjectId, user->Id});
     return true;
 }
 
 bool TSyncStore::IsAssigned(qint64 aProjectId, qint64 aUserId)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb, QStringLiteral("SELECT 1 FROM project_users WHERE project_id = ? AND user_id = ?"),
-                  {aProjectId, aUserId});
+    TStoreQuery q(
+        fDb, QStringLiteral("SELECT 1 FROM project_users WHERE project_id = ? AND user_id = ?"),
+        {aProjectId, aUserId});
     return q.Next();
 }
 
@@ -480,25 +519,29 @@ void TSyncStore::RecordProjectState(qint64 aProjectId, const TStoredOrigin &aOri
 {
     std::lock_guard lock(fMutex);
     TTransaction tx(fDb);
-    TStoreQuery(fDb, QStringLiteral("UPDATE projects SET state = ? WHERE id = ?"), {aOrigin.State, aProjectId});
-    TStoreQuery(fDb,
-                QStringLiteral("INSERT INTO project_origins (project_id, time, user, kind, text, name, "
-                               "state) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {aProjectId, aOrigin.Time, aOrigin.User, aOrigin.Kind, aOrigin.Text, aOrigin.Name,
-                 aOrigin.State});
+    TStoreQuery(fDb, QStringLiteral("UPDATE projects SET state = ? WHERE id = ?"),
+                {aOrigin.State, aProjectId});
+    TStoreQuery(
+        fDb,
+        QStringLiteral("INSERT INTO project_origins (project_id, time, user, kind, text, name, "
+                       "state) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {aProjectId, aOrigin.Time, aOrigin.User, aOrigin.Kind, aOrigin.Text, aOrigin.Name,
+         aOrigin.State});
     tx.Commit();
 }
 
 QList<TStoredOrigin> TSyncStore::Origins(qint64 aProjectId)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb,
-                  QStringLiteral("SELECT time, user, kind, text, name, state FROM project_origins WHERE "
-                                 "project_id = ? ORDER BY id"),
-                  {aProjectId});
+    TStoreQuery q(
+        fDb,
+        QStringLiteral("SELECT time, user, kind, text, name, state FROM project_origins WHERE "
+                       "project_id = ? ORDER BY id"),
+        {aProjectId});
     QList<TStoredOrigin> out;
     while (q.Next())
-        out.append(TStoredOrigin{q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4), int(q.Int(5))});
+        out.append(
+            TStoredOrigin{q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4), int(q.Int(5))});
     return out;
 }
 
@@ -509,14 +552,17 @@ qint64 TSyncStore::AddVersion(qint64 aProjectId, const QString &aTime, const QSt
 {
     std::lock_guard lock(fMutex);
     TTransaction tx(fDb);
-    TStoreQuery last(fDb, QStringLiteral("SELECT COALESCE(MAX(version_id), 0) FROM versions WHERE project_id = ?"),
-                     {aProjectId});
+    TStoreQuery last(
+        fDb,
+        QStringLiteral("SELECT COALESCE(MAX(version_id), 0) FROM versions WHERE project_id = ?"),
+        {aProjectId});
     const qint64 id = (last.Next() ? last.Int(0) : 0) + 1;
     last.Finish();
-    TStoreQuery(fDb,
-                QStringLiteral("INSERT INTO versions (project_id, version_id, time, owner, json) VALUES "
-                               "(?, ?, ?, ?, ?)"),
-                {aProjectId, id, aTime, aOwner, aJson});
+    TStoreQuery(
+        fDb,
+        QStringLiteral("INSERT INTO versions (project_id, version_id, time, owner, json) VALUES "
+                       "(?, ?, ?, ?, ?)"),
+        {aProjectId, id, aTime, aOwner, aJson});
     tx.Commit();
     return id;
 }
@@ -524,10 +570,11 @@ qint64 TSyncStore::AddVersion(qint64 aProjectId, const QString &aTime, const QSt
 QList<TStoredVersion> TSyncStore::Versions(qint64 aProjectId)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb,
-                  QStringLiteral("SELECT version_id, time, owner FROM versions WHERE project_id = ? ORDER BY "
-                                 "version_id"),
-                  {aProjectId});
+    TStoreQuery q(
+        fDb,
+        QStringLiteral("SELECT version_id, time, owner FROM versions WHERE project_id = ? ORDER BY "
+                       "version_id"),
+        {aProjectId});
     QList<TStoredVersion> out;
     while (q.Next())
         out.append(TStoredVersion{q.Int(0), q.Text(1), q.Text(2)});
@@ -537,24 +584,28 @@ QList<TStoredVersion> TSyncStore::Versions(qint64 aProjectId)
 QString TSyncStore::LastVersionJson(qint64 aProjectId)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb,
-                  QStringLiteral("SELECT json FROM versions WHERE project_id = ? ORDER BY version_id DESC "
-                                 "LIMIT 1"),
-                  {aProjectId});
+    TStoreQuery q(
+        fDb,
+        QStringLiteral("SELECT json FROM versions WHERE project_id = ? ORDER BY version_id DESC "
+                       "LIMIT 1"),
+        {aProjectId});
     return q.Next() ? q.Text(0) : QString();
 }
 
 void TSyncStore::SetPreparedShow(qint64 aProjectId, const QString &aJson)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery(fDb, QStringLiteral("INSERT OR REPLACE INTO prepared_shows (project_id, json) VALUES (?, ?)"),
-                {aProjectId, aJson});
+    TStoreQuery(
+        fDb,
+        QStringLiteral("INSERT OR REPLACE INTO prepared_shows (project_id, json) VALUES (?, ?)"),
+        {aProjectId, aJson});
 }
 
 QString TSyncStore::PreparedShow(qint64 aProjectId)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM prepared_shows WHERE project_id = ?"), {aProjectId});
+    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM prepared_shows WHERE project_id = ?"),
+                  {aProjectId});
     return q.Next() ? q.Text(0) : QString();
 }
 
@@ -563,38 +614,43 @@ QString TSyncStore::PreparedShow(qint64 aProjectId)
 void TSyncStore::PutTemplate(const QString &aTyp, const QString &aKey, const QString &aJson)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery(fDb, QStringLiteral("INSERT OR REPLACE INTO templates (typ, key, json) VALUES (?, ?, ?)"),
-                {aTyp, aKey, aJson});
+    TStoreQuery(
+        fDb, QStringLiteral("INSERT OR REPLACE INTO templates (typ, key, json) VALUES (?, ?, ?)"),
+        {aTyp, aKey, aJson});
 }
 
 QString TSyncStore::Template(const QString &aTyp, const QString &aKey)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM templates WHERE typ = ? AND key = ?"), {aTyp, aKey});
+    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM templates WHERE typ = ? AND key = ?"),
+                  {aTyp, aKey});
     return q.Next() ? q.Text(0) : QString();
 }
 
 void TSyncStore::PutCatalogue(const QString &aValidFrom, const QString &aJson)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery(fDb, QStringLiteral("INSERT OR REPLACE INTO catalogues (valid_from, json) VALUES (?, ?)"),
-                {aValidFrom, aJson});
+    TStoreQuery(
+        fDb, QStringLiteral("INSERT OR REPLACE INTO catalogues (valid_from, json) VALUES (?, ?)"),
+        {aValidFrom, aJson});
 }
 
 QString TSyncStore::CatalogueValidOn(const QString &aDate)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb,
-                  QStringLiteral("SELECT json FROM catalogues WHERE valid_from <= ? ORDER BY valid_from "
-                                 "DESC LIMIT 1"),
-                  {aDate});
+    TStoreQuery q(
+        fDb,
+        QStringLiteral("SELECT json FROM catalogues WHERE valid_from <= ? ORDER BY valid_from "
+                       "DESC LIMIT 1"),
+        {aDate});
     return q.Next() ? q.Text(0) : QString();
 }
 
 void TSyncStore::PutValueObject(const QString &aKey, const QString &aJson)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery(fDb, QStringLiteral("INSERT OR REPLACE INTO value_objects (key, json) VALUES (?, ?)"),
+    TStoreQuery(fDb,
+                QStringLiteral("INSERT OR REPLACE INTO value_objects (key, json) VALUES (?, ?)"),
                 {aKey, aJson});
 }
 
@@ -609,7 +665,8 @@ void TSyncStore::PutTournamentSettings(int aFederation, const QString &aJson)
 {
     std::lock_guard lock(fMutex);
     TStoreQuery(fDb,
-                QStringLiteral("INSERT OR REPLACE INTO tournament_settings (federation, json) VALUES (?, ?)"),
+                QStringLiteral(
+                    "INSERT OR REPLACE INTO tournament_settings (federation, json) VALUES (?, ?)"),
                 {aFederation, aJson});
 }
 
@@ -623,30 +680,35 @@ QString TSyncStore::TournamentSettings(int aFederation)
 
 // ---- officials
 
-void TSyncStore::PutOfficial(const QString &aPersonId, const QString &aPersonJson, const QString &aLast,
-                             const QString &aFirst, const QList<QPair<int, int>> &aQuali)
+void TSyncStore::PutOfficial(const QString &aPersonId, const QString &aPersonJson,
+                             const QString &aLast, const QString &aFirst,
+                             const QList<QPair<int, int>> &aQuali)
 {
     std::lock_guard lock(fMutex);
     TTransaction tx(fDb);
-    TStoreQuery(fDb,
-                QStringLiteral("INSERT INTO officials (person_id, json, last_fold, first_fold, last_phon, "
-                               "first_phon) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(person_id) DO UPDATE SET "
-                               "json = excluded.json, last_fold = excluded.last_fold, first_fold = "
-                               "excluded.first_fold, last_phon = excluded.last_phon, first_phon = "
-                               "excluded.first_phon"),
-                {aPersonId, aPersonJson, SyncTextMatch::Fold(aLast), SyncTextMatch::Fold(aFirst),
-                 SyncTextMatch::ColognePhonetic(aLast), SyncTextMatch::ColognePhonetic(aFirst)});
-    TStoreQuery id(fDb, QStringLiteral("SELECT id FROM officials WHERE person_id = ?"), {aPersonId});
+    TStoreQuery(
+        fDb,
+        QStringLiteral("INSERT INTO officials (person_id, json, last_fold, first_fold, last_phon, "
+                       "first_phon) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(person_id) DO UPDATE SET "
+                       "json = excluded.json, last_fold = excluded.last_fold, first_fold = "
+                       "excluded.first_fold, last_phon = excluded.last_phon, first_phon = "
+                       "excluded.first_phon"),
+        {aPersonId, aPersonJson, SyncTextMatch::Fold(aLast), SyncTextMatch::Fold(aFirst),
+         SyncTextMatch::ColognePhonetic(aLast), SyncTextMatch::ColognePhonetic(aFirst)});
+    TStoreQuery id(fDb, QStringLiteral("SELECT id FROM officials WHERE person_id = ?"),
+                   {aPersonId});
     if (!id.Next())
         throw ESyncStoreError("official vanished");
     const qint64 officialId = id.Int(0);
     id.Finish();
-    TStoreQuery(fDb, QStringLiteral("DELETE FROM official_qualis WHERE official_id = ?"), {officialId});
+    TStoreQuery(fDb, QStringLiteral("DELETE FROM official_qualis WHERE official_id = ?"),
+                {officialId});
     for (qsizetype i = 0; i < aQuali.size(); ++i) {
-        TStoreQuery(fDb,
-                    QStringLiteral("INSERT INTO official_qualis (official_id, pos, func, quali) VALUES "
-                                   "(?, ?, ?, ?)"),
-                    {officialId, qint64(i), aQuali[i].first, aQuali[i].second});
+        TStoreQuery(
+            fDb,
+            QStringLiteral("INSERT INTO official_qualis (official_id, pos, func, quali) VALUES "
+                           "(?, ?, ?, ?)"),
+            {officialId, qint64(i), aQuali[i].first, aQuali[i].second});
     }
     tx.Commit();
 }
@@ -692,9 +754,11 @@ QList<TStoredOfficial> TSyncStore::SearchOfficials(const QString &aLast, const Q
     while (q.Next())
         found.append({q.Int(0), TStoredOfficial{q.Text(1), {}}});
     for (auto &entry : found) {
-        TStoreQuery qq(fDb,
-                       QStringLiteral("SELECT func, quali FROM official_qualis WHERE official_id = ? ORDER BY pos"),
-                       {entry.first});
+        TStoreQuery qq(
+            fDb,
+            QStringLiteral(
+                "SELECT func, quali FROM official_qualis WHERE official_id = ? ORDER BY pos"),
+            {entry.first});
         while (qq.Next())
             entry.second.Quali.append({int(qq.Int(0)), int(qq.Int(1))});
     }
@@ -709,15 +773,19 @@ QList<TStoredOfficial> TSyncStore::SearchOfficials(const QString &aLast, const Q
 void TSyncStore::PutBank(const TBankEntry &aBank)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery(fDb, QStringLiteral("INSERT OR REPLACE INTO banks (country, code, bic, name) VALUES (?, ?, ?, ?)"),
+    TStoreQuery(fDb,
+                QStringLiteral(
+                    "INSERT OR REPLACE INTO banks (country, code, bic, name) VALUES (?, ?, ?, ?)"),
                 {aBank.Country, aBank.Code, aBank.Bic, aBank.Name});
 }
 
 std::optional<TBankEntry> TSyncStore::BankByCode(const QString &aCountry, const QString &aCode)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb, QStringLiteral("SELECT country, code, bic, name FROM banks WHERE country = ? AND code = ?"),
-                  {aCountry, aCode});
+    TStoreQuery q(
+        fDb,
+        QStringLiteral("SELECT country, code, bic, name FROM banks WHERE country = ? AND code = ?"),
+        {aCountry, aCode});
     if (!q.Next())
         return std::nullopt;
     return TBankEntry{q.Text(0), q.Text(1), q.Text(2), q.Text(3)};
@@ -729,10 +797,11 @@ std::optional<TBankEntry> TSyncStore::BankByBic(const QString &aBic)
     // A BIC of 8 characters names the bank's main office, written with "XXX" as well.
     const QString full = aBic.size() == 8 ? aBic + QStringLiteral("XXX") : aBic;
     const QString shortForm = full.endsWith(QStringLiteral("XXX")) ? full.left(8) : full;
-    TStoreQuery q(fDb,
-                  QStringLiteral("SELECT country, code, bic, name FROM banks WHERE bic = ? OR bic = ? "
-                                 "ORDER BY code LIMIT 1"),
-                  {full, shortForm});
+    TStoreQuery q(
+        fDb,
+        QStringLiteral("SELECT country, code, bic, name FROM banks WHERE bic = ? OR bic = ? "
+                       "ORDER BY code LIMIT 1"),
+        {full, shortForm});
     if (!q.Next())
         return std::nullopt;
     return TBankEntry{q.Text(0), q.Text(1), q.Text(2), q.Text(3)};
@@ -750,24 +819,27 @@ bool TSyncStore::HasBanksIn(const QString &aCountry)
 void TSyncStore::AddException(const TStoredException &aException)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery(fDb,
-                QStringLiteral("INSERT INTO crash_reports (date, federation, message, error_class, number, "
-                               "report, screenshot) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {aException.Date, aException.Federation, aException.Message, aException.ErrorClass,
-                 aException.Number, aException.Report, aException.Screenshot});
+    TStoreQuery(
+        fDb,
+        QStringLiteral("INSERT INTO crash_reports (date, federation, message, error_class, number, "
+                       "report, screenshot) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {aException.Date, aException.Federation, aException.Message, aException.ErrorClass,
+         aException.Number, aException.Report, aException.Screenshot});
 }
 
 QList<TStoredException> TSyncStore::Exceptions(qint32 aStartFrom, TROSyncDateTime aFrom)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb,
-                  QStringLiteral("SELECT date, federation, message, error_class, number, report, screenshot "
-                                 "FROM crash_reports ORDER BY id LIMIT -1 OFFSET ?"),
-                  {qMax(0, aStartFrom)});
+    TStoreQuery q(
+        fDb,
+        QStringLiteral("SELECT date, federation, message, error_class, number, report, screenshot "
+                       "FROM crash_reports ORDER BY id LIMIT -1 OFFSET ?"),
+        {qMax(0, aStartFrom)});
     QList<TStoredException> out;
     while (q.Next()) {
-        TStoredException e{q.Value(0).toDouble(), int(q.Int(1)), q.Text(2), q.Text(3),
-                           q.Text(4), q.Text(5), q.Value(6).toByteArray()};
+        TStoredException e{
+            q.Value(0).toDouble(),   int(q.Int(1)), q.Text(2), q.Text(3), q.Text(4), q.Text(5),
+            q.Value(6).toByteArray()};
         if (e.Date >= aFrom)
             out.append(std::move(e));
     }
@@ -776,18 +848,22 @@ QList<TStoredException> TSyncStore::Exceptions(qint32 aStartFrom, TROSyncDateTim
 
 // ---- the per-user store
 
-void TSyncStore::PutDocument(qint64 aUserId, const QString &aKey, const QString &aTyp, const QString &aJson)
+void TSyncStore::PutDocument(qint64 aUserId, const QString &aKey, const QString &aTyp,
+                             const QString &aJson)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery(fDb,
-                QStringLiteral("INSERT OR REPLACE INTO documents (user_id, key, typ, json) VALUES (?, ?, ?, ?)"),
-                {aUserId, aKey, aTyp, aJson});
+    TStoreQuery(
+        fDb,
+        QStringLiteral(
+            "INSERT OR REPLACE INTO documents (user_id, key, typ, json) VALUES (?, ?, ?, ?)"),
+        {aUserId, aKey, aTyp, aJson});
 }
 
 QString TSyncStore::Document(qint64 aUserId, const QString &aKey, const QString &aTyp)
 {
     std::lock_guard lock(fMutex);
-    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM documents WHERE user_id = ? AND key = ? AND typ = ?"),
-                  {aUserId, aKey, aTyp});
+    TStoreQuery q(
+        fDb, QStringLiteral("SELECT json FROM documents WHERE user_id = ? AND key = ? AND typ = ?"),
+        {aUserId, aKey, aTyp});
     return q.Next() ? q.Text(0) : QString();
 }

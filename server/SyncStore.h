@@ -170,7 +170,8 @@ public:
     QList<TStoredException> Exceptions(qint32 aStartFrom, TROSyncDateTime aFrom);
 
     // Anything else a user saves, by (key, type code).
-    void PutDocument(qint64 aUserId, const QString &aKey, const QString &aTyp, const QString &aJson);
+    void PutDocument(qint64 aUserId, const QString &aKey, const QString &aTyp,
+                     const QString &aJson);
     QString Document(qint64 aUserId, const QString &aKey, const QString &aTyp);
 
 private:

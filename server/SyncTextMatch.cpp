@@ -13,11 +13,24 @@ QString plainLetters(const QString &aName, bool aSpellUmlauts)
     out.reserve(aName.size() + 4);
     for (const QChar c : aName) {
         switch (c.unicode()) {
-        case 0x00C4: case 0x00E4: out += aSpellUmlauts ? QStringLiteral("ae") : QStringLiteral("a"); continue;
-        case 0x00D6: case 0x00F6: out += aSpellUmlauts ? QStringLiteral("oe") : QStringLiteral("o"); continue;
-        case 0x00DC: case 0x00FC: out += aSpellUmlauts ? QStringLiteral("ue") : QStringLiteral("u"); continue;
-        case 0x00DF: case 0x1E9E: out += aSpellUmlauts ? QStringLiteral("ss") : QStringLiteral("s"); continue;
-        default: break;
+        case 0x00C4:
+        case 0x00E4:
+            out += aSpellUmlauts ? QStringLiteral("ae") : QStringLiteral("a");
+            continue;
+        case 0x00D6:
+        case 0x00F6:
+            out += aSpellUmlauts ? QStringLiteral("oe") : QStringLiteral("o");
+            continue;
+        case 0x00DC:
+        case 0x00FC:
+            out += aSpellUmlauts ? QStringLiteral("ue") : QStringLiteral("u");
+            continue;
+        case 0x00DF:
+        case 0x1E9E:
+            out += aSpellUmlauts ? QStringLiteral("ss") : QStringLiteral("s");
+            continue;
+        default:
+            break;
         }
         // é -> e and the like: the first character of the canonical decomposition.
         const QString decomposed = QString(c).normalized(QString::NormalizationForm_D);
@@ -38,8 +51,12 @@ QString Fold(const QString &aName)
 QString ColognePhonetic(const QString &aName)
 {
     const QString s = plainLetters(aName, false).toUpper();
-    const auto at = [&s](qsizetype i) { return i >= 0 && i < s.size() ? s.at(i).toLatin1() : '\0'; };
-    const auto in = [](char c, const char *set) { return c != '\0' && std::strchr(set, c) != nullptr; };
+    const auto at = [&s](qsizetype i) {
+        return i >= 0 && i < s.size() ? s.at(i).toLatin1() : '\0';
+    };
+    const auto in = [](char c, const char *set) {
+        return c != '\0' && std::strchr(set, c) != nullptr;
+    };
 
     QString raw;
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -61,7 +78,8 @@ QString ColognePhonetic(const QString &aName)
         else if (in(c, "GKQ"))
             raw += QLatin1Char('4');
         else if (c == 'C') {
-            const bool hard = i == 0 ? in(next, "AHKLOQRUX") : in(next, "AHKOQUX") && !in(prev, "SZ");
+            const bool hard =
+                i == 0 ? in(next, "AHKLOQRUX") : in(next, "AHKOQUX") && !in(prev, "SZ");
             raw += hard ? QLatin1Char('4') : QLatin1Char('8');
         } else if (c == 'X')
             raw += in(prev, "CKQ") ? QStringLiteral("8") : QStringLiteral("48");

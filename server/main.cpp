@@ -81,15 +81,16 @@ bool readPassword(QString *aPassword)
 
 QString defaultDatabase()
 {
-    return QDir(KOBULocalAppDataFolder()).filePath(QStringLiteral("kobu-sync-server/kobu-sync.sqlite"));
+    return QDir(KOBULocalAppDataFolder())
+        .filePath(QStringLiteral("kobu-sync-server/kobu-sync.sqlite"));
 }
 
 QString demoFolder()
 {
     if (qEnvironmentVariableIsSet("KOBU_DEMO_DIR"))
         return qEnvironmentVariable("KOBU_DEMO_DIR");
-    const QString installed = QDir(QCoreApplication::applicationDirPath())
-                                  .filePath(QStringLiteral("../share/kobu/demo"));
+    const QString installed =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/kobu/demo"));
     if (QFileInfo(installed).isDir())
         return QDir::cleanPath(installed);
     return QStringLiteral(KOBU_SOURCE_DEMO_DIR);
@@ -106,8 +107,8 @@ bool openStore(TSyncStore &aStore, const QString &aPath, QString *aError)
 }
 
 // The administration commands work on the database directly (the server may be stopped).
-int administer(const QString &aCommand, const QStringList &aArgs, const QString &aDb, const QString &aName,
-               bool aAdmin)
+int administer(const QString &aCommand, const QStringList &aArgs, const QString &aDb,
+               const QString &aName, bool aAdmin)
 {
     const auto needs = [&](int aCount, const char *aUsage) {
         if (aArgs.size() != aCount) {
@@ -124,7 +125,8 @@ int administer(const QString &aCommand, const QStringList &aArgs, const QString 
         QString password;
         if (!readPassword(&password))
             return fail(QStringLiteral("no password on standard input"));
-        if (!openStore(store, aDb, &error) || !store.AddUser(aArgs[0], aName, password, aAdmin, &error))
+        if (!openStore(store, aDb, &error) ||
+            !store.AddUser(aArgs[0], aName, password, aAdmin, &error))
             return fail(error);
         std::printf("user %s added\n", qPrintable(aArgs[0]));
     } else if (aCommand == QStringLiteral("set-password")) {
@@ -150,7 +152,8 @@ int administer(const QString &aCommand, const QStringList &aArgs, const QString 
         if (!needs(1, "import DIR [--db FILE]"))
             return 2;
         QStringList log;
-        if (!openStore(store, aDb, &error) || !SyncSeed::ImportFolder(store, aArgs[0], &error, &log))
+        if (!openStore(store, aDb, &error) ||
+            !SyncSeed::ImportFolder(store, aArgs[0], &error, &log))
             return fail(error);
         for (const QString &line : log)
             std::printf("%s\n", qPrintable(line));
@@ -177,51 +180,63 @@ int main(int argc, char *argv[])
         "  assign PROJECT_ID LOGIN                  assign a project to a user\n"
         "  import DIR                               import the seed files of a folder"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Administration command (see above)."),
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("Administration command (see above)."),
                                  QStringLiteral("[command [arguments]]"));
-    const QCommandLineOption listenOpt({QStringLiteral("listen"), QStringLiteral("address")},
-                                       QStringLiteral("Address to listen on (default 127.0.0.1; --address is "
-                                                      "the same)."),
-                                       QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption portOpt(QStringLiteral("port"),
-                                     QStringLiteral("Port to listen on, 0 = any free port (default 9000)."),
-                                     QStringLiteral("port"), QStringLiteral("9000"));
-    const QCommandLineOption dbOpt(QStringLiteral("db"),
-                                   QStringLiteral("SQLite database file (default %1).").arg(defaultDatabase()),
-                                   QStringLiteral("file"), defaultDatabase());
-    const QCommandLineOption seedOpt(QStringLiteral("seed"),
-                                     QStringLiteral("Import the seed files of this folder at start (repeatable)."),
-                                     QStringLiteral("dir"));
-    const QCommandLineOption demoOpt(QStringLiteral("demo"),
-                                     QStringLiteral("Import the demo data at start (users demo/demo and "
-                                                    "admin; for trying out only)."));
-    const QCommandLineOption offsetOpt(QStringLiteral("clock-offset-days"),
-                                       QStringLiteral("Days added to the server's date (for tests)."),
-                                       QStringLiteral("days"), QStringLiteral("0"));
-    const QCommandLineOption sessionOpt(QStringLiteral("session-minutes"),
-                                        QStringLiteral("Minutes without a request after which a login ends "
-                                                       "(default 60)."),
-                                        QStringLiteral("minutes"), QStringLiteral("60"));
+    const QCommandLineOption listenOpt(
+        {QStringLiteral("listen"), QStringLiteral("address")},
+        QStringLiteral("Address to listen on (default 127.0.0.1; --address is "
+                       "the same)."),
+        QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption portOpt(
+        QStringLiteral("port"),
+        QStringLiteral("Port to listen on, 0 = any free port (default 9000)."),
+        QStringLiteral("port"), QStringLiteral("9000"));
+    const QCommandLineOption dbOpt(
+        QStringLiteral("db"),
+        QStringLiteral("SQLite database file (default %1).").arg(defaultDatabase()),
+        QStringLiteral("file"), defaultDatabase());
+    const QCommandLineOption seedOpt(
+        QStringLiteral("seed"),
+        QStringLiteral("Import the seed files of this folder at start (repeatable)."),
+        QStringLiteral("dir"));
+    const QCommandLineOption demoOpt(
+        QStringLiteral("demo"), QStringLiteral("Import the demo data at start (users demo/demo and "
+                                               "admin; for trying out only)."));
+    const QCommandLineOption offsetOpt(
+        QStringLiteral("clock-offset-days"),
+        QStringLiteral("Days added to the server's date (for tests)."), QStringLiteral("days"),
+        QStringLiteral("0"));
+    const QCommandLineOption sessionOpt(
+        QStringLiteral("session-minutes"),
+        QStringLiteral("Minutes without a request after which a login ends "
+                       "(default 60)."),
+        QStringLiteral("minutes"), QStringLiteral("60"));
     const QCommandLineOption passwordOpt(
         QStringLiteral("password"),
-        QStringLiteral("Password of the AES envelope (else KOBU_AES_PASSWORD, else the built-in one)."),
+        QStringLiteral(
+            "Password of the AES envelope (else KOBU_AES_PASSWORD, else the built-in one)."),
         QStringLiteral("password"));
     const QCommandLineOption maxOpt(QStringLiteral("max-request-bytes"),
                                     QStringLiteral("Largest request accepted."),
                                     QStringLiteral("bytes"));
-    const QCommandLineOption testOpt(QStringLiteral("test-functions"),
-                                     QStringLiteral("Offer the ECHO function and /echo (tests and benchmarks)."));
-    const QCommandLineOption nameOpt(QStringLiteral("name"), QStringLiteral("add-user: the display name."),
+    const QCommandLineOption testOpt(
+        QStringLiteral("test-functions"),
+        QStringLiteral("Offer the ECHO function and /echo (tests and benchmarks)."));
+    const QCommandLineOption nameOpt(QStringLiteral("name"),
+                                     QStringLiteral("add-user: the display name."),
                                      QStringLiteral("name"));
-    const QCommandLineOption adminOpt(QStringLiteral("admin"), QStringLiteral("add-user: an administrator."));
-    parser.addOptions({listenOpt, portOpt, dbOpt, seedOpt, demoOpt, offsetOpt, sessionOpt, passwordOpt,
-                       maxOpt, testOpt, nameOpt, adminOpt});
+    const QCommandLineOption adminOpt(QStringLiteral("admin"),
+                                      QStringLiteral("add-user: an administrator."));
+    parser.addOptions({listenOpt, portOpt, dbOpt, seedOpt, demoOpt, offsetOpt, sessionOpt,
+                       passwordOpt, maxOpt, testOpt, nameOpt, adminOpt});
     parser.process(app);
 
     const QString db = parser.value(dbOpt);
     const QStringList positional = parser.positionalArguments();
     if (!positional.isEmpty())
-        return administer(positional.first(), positional.mid(1), db, parser.value(nameOpt), parser.isSet(adminOpt));
+        return administer(positional.first(), positional.mid(1), db, parser.value(nameOpt),
+                          parser.isSet(adminOpt));
 
     TSyncServerConfig config;
     if (parser.isSet(passwordOpt))
@@ -267,7 +282,8 @@ int main(int argc, char *argv[])
                         .arg(port)
                         .arg(error));
     if (!address.isLoopback())
-        std::fprintf(stderr, "kobu-sync-server: warning: listening on %s, not only on this machine\n",
+        std::fprintf(stderr,
+                     "kobu-sync-server: warning: listening on %s, not only on this machine\n",
                      qPrintable(address.toString()));
     std::printf("kobu-sync-server listening on %s:%u\n", qPrintable(address.toString()),
                 unsigned(server.Port()));

@@ -11,8 +11,8 @@ SyncServerLibrary::TSyncResponse TRORemoteService::Call(TSyncRequest aRequest) c
     if (!Channel || !Message || Channel->TargetUrl.isEmpty())
         throw EWireError(QStringLiteral("The connection to the sync server is not initialised"));
     aRequest.ClientId = Message->ClientID;
-    const QByteArray request = SyncServerLibrary::WriteRequest(aRequest, Message->UseCompression,
-                                                               ServiceName);
+    const QByteArray request =
+        SyncServerLibrary::WriteRequest(aRequest, Message->UseCompression, ServiceName);
     const TROHttpReply reply = Channel->Post(Message->WrapOutgoing(request));
 
     const QString status = QStringLiteral("HTTP status %1").arg(reply.Status);
@@ -28,8 +28,8 @@ SyncServerLibrary::TSyncResponse TRORemoteService::Call(TSyncRequest aRequest) c
                 "The server's answer could not be decrypted (wrong envelope password?)"));
         throw EWireError(QStringLiteral("The server's answer is not a message (%1)").arg(status));
     }
-    const ROWire::TROParsedMessage parsed = ROWire::ParseMessage(unwrapped.Message,
-                                                                 Message->MaxBodyBytes);
+    const ROWire::TROParsedMessage parsed =
+        ROWire::ParseMessage(unwrapped.Message, Message->MaxBodyBytes);
     if (parsed.Kind == ROWire::TROMessageKind::Exception)
         ROWire::ThrowRemoteException(parsed);
     // A success must come inside our envelope, and with status 200.
@@ -117,9 +117,8 @@ void THvROSyncServerConnection::Init(const QString &aHost, int aPort)
     url.setPath(QStringLiteral("/bin"));
     if (url.host().isEmpty() || aPort < 1 || aPort > 65535 || url.port() != aPort) {
         fROChannel->TargetUrl = QUrl();
-        throw EKOBUError(QStringLiteral("Invalid server address: host \"%1\", port %2")
-                             .arg(aHost)
-                             .arg(aPort));
+        throw EKOBUError(
+            QStringLiteral("Invalid server address: host \"%1\", port %2").arg(aHost).arg(aPort));
     }
     fROChannel->TargetUrl = url;
     fROChannel->TimeoutMs = fSettings.TimeoutMs;

@@ -146,7 +146,8 @@ TROHttpReply HttpPost(const QUrl &aUrl, const QByteArray &aBody, const QString &
     const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
     const QDeadlineTimer deadline(aTimeoutMs);
     const auto timeout = [&] {
-        return EWireError(QStringLiteral("Timeout after %1 ms talking to %2").arg(aTimeoutMs).arg(where));
+        return EWireError(
+            QStringLiteral("Timeout after %1 ms talking to %2").arg(aTimeoutMs).arg(where));
     };
 
     QTcpSocket socket;
@@ -154,7 +155,8 @@ TROHttpReply HttpPost(const QUrl &aUrl, const QByteArray &aBody, const QString &
     if (!socket.waitForConnected(remainingMs(deadline))) {
         if (deadline.hasExpired())
             throw timeout();
-        throw EWireError(QStringLiteral("Connection to %1 failed: %2").arg(where, socket.errorString()));
+        throw EWireError(
+            QStringLiteral("Connection to %1 failed: %2").arg(where, socket.errorString()));
     }
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 
@@ -173,7 +175,8 @@ TROHttpReply HttpPost(const QUrl &aUrl, const QByteArray &aBody, const QString &
         if (!socket.waitForBytesWritten(remainingMs(deadline))) {
             if (deadline.hasExpired())
                 throw timeout();
-            throw EWireError(QStringLiteral("Sending to %1 failed: %2").arg(where, socket.errorString()));
+            throw EWireError(
+                QStringLiteral("Sending to %1 failed: %2").arg(where, socket.errorString()));
         }
     }
 
@@ -193,7 +196,8 @@ TROHttpReply HttpPost(const QUrl &aUrl, const QByteArray &aBody, const QString &
             if (deadline.hasExpired())
                 throw timeout();
             if (socket.state() == QAbstractSocket::ConnectedState)
-                throw EWireError(QStringLiteral("Receiving from %1 failed: %2").arg(where, socket.errorString()));
+                throw EWireError(QStringLiteral("Receiving from %1 failed: %2")
+                                     .arg(where, socket.errorString()));
         }
     }
     socket.abort();

@@ -55,7 +55,7 @@ TSyncTransportSettings TSyncTransportSettings::FromSources(const QStringList &aA
 
 TSyncTransportSettings TSyncTransportSettings::FromProcess()
 {
-    const QStringList args = QCoreApplication::instance() ? QCoreApplication::arguments()
-                                                          : QStringList();
+    const QStringList args =
+        QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
     return FromSources(args, QProcessEnvironment::systemEnvironment());
 }

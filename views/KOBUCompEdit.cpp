@@ -142,7 +142,8 @@ void TKOBUBasicEdit::paintEvent(QPaintEvent *event)
         return;
     QPainter p(this);
     const QRect caret = cursorRect();
-    p.fillRect(QRect(caret.center().x() - 1, caret.top(), 2, caret.height()), QColor(0xFF, 0xFF, 0x00));
+    p.fillRect(QRect(caret.center().x() - 1, caret.top(), 2, caret.height()),
+               QColor(0xFF, 0xFF, 0x00));
 }
 
 void TKOBUEdit::Model2Edit()
@@ -440,8 +441,8 @@ bool TKOBUDropDownEdit::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FocusIn) {
             fSavedFontSize = fontSizeOf(this);
             setFontSize(this, fSavedFontSize + 2);
-        } else if (event->type() == QEvent::FocusOut
-                   && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        } else if (event->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
             setFontSize(this, fSavedFontSize);
             NotifyFrameUpdate(this);
         }
@@ -519,7 +520,8 @@ void TKOBUTextEdit::SetMyText(const QString &Value)
         setText(summary);
         setStyleSheet(QStringLiteral("text-align: left; padding-left: 6px;"));
     } else {
-        fCaption = QStringLiteral("<FONT color=\"#C0C0C0\">") + TextPrompt + QStringLiteral("</FONT>");
+        fCaption =
+            QStringLiteral("<FONT color=\"#C0C0C0\">") + TextPrompt + QStringLiteral("</FONT>");
         setText(TextPrompt);
         setStyleSheet(QStringLiteral("text-align: left; padding-left: 6px; color: #C0C0C0;"));
     }
@@ -571,8 +573,8 @@ QString TKOBUTextEdit::NormalizeHTML(const QString &s) const
 
 void TKOBUTextEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() != Qt::NoModifier || event->key() == Qt::Key_Tab
-        || event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Shift) {
+    if (event->modifiers() != Qt::NoModifier || event->key() == Qt::Key_Tab ||
+        event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Shift) {
         QPushButton::keyPressEvent(event);
         return;
     }

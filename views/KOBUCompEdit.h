@@ -18,19 +18,22 @@ class TKobuRemarkEditDlg;
 void NotifyFrameUpdate(QWidget *aControl);
 
 // The binding fields every bound control carries.
-#define KOBU_BOUND_CONTROL                                                                          \
-    Q_INTERFACES(IKOBUModelEdit)                                                                    \
-    Q_PROPERTY(QString ModelName MEMBER ModelName)                                                  \
-    Q_PROPERTY(QString PropertyName MEMBER PropertyName)                                            \
-                                                                                                    \
-public:                                                                                             \
-    QString ModelName;                                                                              \
-    QString PropertyName;                                                                           \
-    void SetSource(TKOBUModelSource *ASource) override { Source = ASource; }                        \
-                                                                                                    \
-protected:                                                                                          \
-    TKOBUModelSource *Source = nullptr;                                                             \
-                                                                                                    \
+#define KOBU_BOUND_CONTROL                                                                         \
+    Q_INTERFACES(IKOBUModelEdit)                                                                   \
+    Q_PROPERTY(QString ModelName MEMBER ModelName)                                                 \
+    Q_PROPERTY(QString PropertyName MEMBER PropertyName)                                           \
+                                                                                                   \
+public:                                                                                            \
+    QString ModelName;                                                                             \
+    QString PropertyName;                                                                          \
+    void SetSource(TKOBUModelSource *ASource) override                                             \
+    {                                                                                              \
+        Source = ASource;                                                                          \
+    }                                                                                              \
+                                                                                                   \
+protected:                                                                                         \
+    TKOBUModelSource *Source = nullptr;                                                            \
+                                                                                                   \
 private:
 
 // A line edit with the program's focus look: while it has the focus its font is two

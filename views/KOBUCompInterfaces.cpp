@@ -38,8 +38,9 @@ QMetaProperty propertyOf(const TKOBUModelBase *aModel, const QString &AProperty)
 {
     const QMetaProperty p = FindPropertyByName(aModel->metaObject(), AProperty);
     if (!p.isValid())
-        throw EKOBUError(QStringLiteral("Unbekannte Eigenschaft \"%1\" in %2")
-                             .arg(AProperty, QString::fromLatin1(aModel->metaObject()->className())));
+        throw EKOBUError(
+            QStringLiteral("Unbekannte Eigenschaft \"%1\" in %2")
+                .arg(AProperty, QString::fromLatin1(aModel->metaObject()->className())));
     return p;
 }
 
@@ -48,8 +49,8 @@ QMetaProperty propertyOf(const TKOBUModelBase *aModel, const QString &AProperty)
 TKOBUModelBase *TKOBUModelSource::Lookup(const QString &aOperation, const QString &aModel) const
 {
     if (!FModelList || !FModelList->ContainsKey(aModel))
-        throw EKOBUError(QStringLiteral("KOBUModelSource ") + aOperation
-                         + QStringLiteral(" asked for missing ") + aModel);
+        throw EKOBUError(QStringLiteral("KOBUModelSource ") + aOperation +
+                         QStringLiteral(" asked for missing ") + aModel);
     return FModelList->Value(aModel);
 }
 

@@ -9,7 +9,16 @@
 
 // The kind of a model property, as the bound controls distinguish them. Booleans are
 // enumerations.
-enum class TKOBUPropertyKind { pkUnknown, pkInteger, pkEnumeration, pkFloat, pkString, pkInt64, pkClass, pkOther };
+enum class TKOBUPropertyKind {
+    pkUnknown,
+    pkInteger,
+    pkEnumeration,
+    pkFloat,
+    pkString,
+    pkInt64,
+    pkClass,
+    pkOther
+};
 
 // Reads and writes the properties of a module's models by model key (the empty key
 // is the main model) and property name (without regard to letter case). Holds the
@@ -32,11 +41,11 @@ public:
         return FModelList ? FModelList->Value(aModel) : nullptr;
     }
 
-    QString GetValueStr(const QString &aModel, const QString &AProperty) const;     // "undefined"
-    int GetValueInt(const QString &aModel, const QString &AProperty) const;         // -999
-    double GetValueFloat(const QString &aModel, const QString &AProperty) const;    // -9.99
-    TDateTime GetValueDate(const QString &aModel, const QString &AProperty) const;  // 0
-    bool GetValueBool(const QString &aModel, const QString &AProperty) const;       // false
+    QString GetValueStr(const QString &aModel, const QString &AProperty) const;    // "undefined"
+    int GetValueInt(const QString &aModel, const QString &AProperty) const;        // -999
+    double GetValueFloat(const QString &aModel, const QString &AProperty) const;   // -9.99
+    TDateTime GetValueDate(const QString &aModel, const QString &AProperty) const; // 0
+    bool GetValueBool(const QString &aModel, const QString &AProperty) const;      // false
     TKOBUPropertyKind GetValueType(const QString &aModel, const QString &AProperty) const;
 
     void SetValueStr(const QString &aModel, const QString &AProperty, const QString &AValue);

@@ -17,13 +17,14 @@ const QString kService = QStringLiteral("KOBU");
 
 bool isMissingBackend(QKeychain::Error e)
 {
-    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented
-           || e == QKeychain::AccessDeniedByUser || e == QKeychain::OtherError;
+    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented ||
+           e == QKeychain::AccessDeniedByUser || e == QKeychain::OtherError;
 }
 
 } // namespace
 
-void TKOBUSystemCredentialStore::ReadPassword(const QString &aUser, QObject *aContext, ReadDone aDone)
+void TKOBUSystemCredentialStore::ReadPassword(const QString &aUser, QObject *aContext,
+                                              ReadDone aDone)
 {
     auto *job = new QKeychain::ReadPasswordJob(kService);
     job->setAutoDelete(true);
@@ -44,38 +45,43 @@ void TKOBUSystemCredentialStore::ReadPassword(const QString &aUser, QObject *aCo
 void TKOBUSystemCredentialStore::WritePassword(const QString &aUser, const QString &aPassword,
                                                WriteDone aDone)
 {
-    RunOnGuiThread([this, aUser, aPassword, aDone] {
-        auto *job = new QKeychain::WritePasswordJob(kService);
-        job->setAutoDelete(true);
-        job->setKey(aUser);
-        job->setTextData(aPassword);
-        QObject::connect(job, &QKeychain::Job::finished, job, [this, job, aDone] {
-            const bool ok = job->error() == QKeychain::NoError;
-            if (!ok) {
-                qCWarning(lcCredentials) << "Saving the password failed:" << job->errorString();
-                if (isMissingBackend(job->error()))
-                    fUnavailable = true;
-            }
-            if (aDone)
-                aDone(ok, ok ? QString() : job->errorString());
-        });
-        job->start();
-    }, false);
+    RunOnGuiThread(
+        [this, aUser, aPassword, aDone] {
+            auto *job = new QKeychain::WritePasswordJob(kService);
+            job->setAutoDelete(true);
+            job->setKey(aUser);
+            job->setTextData(aPassword);
+            QObject::connect(job, &QKeychain::Job::finished, job, [this, job, aDone] {
+                const bool ok = job->error() == QKeychain::NoError;
+                if (!ok) {
+                    qCWarning(lcCredentials) << "Saving the password failed:" << job->errorString();
+                    if (isMissingBackend(job->error()))
+                        fUnavailable = true;
+                }
+                if (aDone)
+                    aDone(ok, ok ? QString() : job->errorString());
+            });
+            job->start();
+        },
+        false);
 }
 
 void TKOBUSystemCredentialStore::DeletePassword(const QString &aUser, WriteDone aDone)
 {
-    RunOnGuiThread([aUser, aDone] {
-        auto *job = new QKeychain::DeletePasswordJob(kService);
-        job->setAutoDelete(true);
-        job->setKey(aUser);
-        QObject::connect(job, &QKeychain::Job::finished, job, [job, aDone] {
-            const bool ok = job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
-            if (aDone)
-                aDone(ok, ok ? QString() : job->errorString());
-        });
-        job->start();
-    }, false);
+    RunOnGuiThread(
+        [aUser, aDone] {
+            auto *job = new QKeychain::DeletePasswordJob(kService);
+            job->setAutoDelete(true);
+            job->setKey(aUser);
+            QObject::connect(job, &QKeychain::Job::finished, job, [job, aDone] {
+                const bool ok =
+                    job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
+                if (aDone)
+                    aDone(ok, ok ? QString() : job->errorString());
+            });
+            job->start();
+        },
+        false);
 }
 
 namespace KOBUCredentials {

@@ -22,7 +22,8 @@ public:
     virtual void ReadPassword(const QString &aUser, QObject *aContext, ReadDone aDone) = 0;
     // Stores or removes the password of aUser; may be called from any thread, the work
     // happens on the GUI thread. aDone (optional) runs there.
-    virtual void WritePassword(const QString &aUser, const QString &aPassword, WriteDone aDone = {}) = 0;
+    virtual void WritePassword(const QString &aUser, const QString &aPassword,
+                               WriteDone aDone = {}) = 0;
     virtual void DeletePassword(const QString &aUser, WriteDone aDone = {}) = 0;
 };
 
@@ -33,7 +34,8 @@ class TKOBUSystemCredentialStore : public TKOBUCredentialStore
 public:
     bool Unavailable() const override { return fUnavailable; }
     void ReadPassword(const QString &aUser, QObject *aContext, ReadDone aDone) override;
-    void WritePassword(const QString &aUser, const QString &aPassword, WriteDone aDone = {}) override;
+    void WritePassword(const QString &aUser, const QString &aPassword,
+                       WriteDone aDone = {}) override;
     void DeletePassword(const QString &aUser, WriteDone aDone = {}) override;
 
 private:

@@ -226,7 +226,9 @@ int ShowMsgDlg(const QString &aText, bool aWithCancel, const QString &aCaption, 
 {
     int result = mrCancel;
     RunOnGuiThread(
-        [&] { result = KOBUDialogs::Service().MessageDlg(aText, aWithCancel, aCaption, aIgnoreKeys); },
+        [&] {
+            result = KOBUDialogs::Service().MessageDlg(aText, aWithCancel, aCaption, aIgnoreKeys);
+        },
         true);
     return result;
 }

@@ -64,9 +64,9 @@ QString blockContent(const QTextBlock &aBlock)
 bool isOrdered(const QTextList *aList)
 {
     const QTextListFormat::Style style = aList->format().style();
-    return style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha
-           || style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman
-           || style == QTextListFormat::ListUpperRoman;
+    return style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha ||
+           style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman ||
+           style == QTextListFormat::ListUpperRoman;
 }
 
 } // namespace

@@ -6,8 +6,8 @@ namespace {
 
 const QString &alphabet()
 {
-    static const QString a = QStringLiteral(
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-");
+    static const QString a =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-");
     return a;
 }
 

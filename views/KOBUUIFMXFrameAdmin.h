@@ -23,10 +23,11 @@ struct TKOBUFMXFRameClass
     }
 };
 
-template<class F>
-TKOBUFMXFRameClass FrameClassOf()
+template<class F> TKOBUFMXFRameClass FrameClassOf()
 {
-    return {&F::staticMetaObject, [](QWidget *AOwner) -> TKOBUFMXFrame * { return new F(AOwner); }};
+    return {&F::staticMetaObject, [](QWidget *AOwner) -> TKOBUFMXFrame * {
+                return new F(AOwner);
+            }};
 }
 
 // The process-wide registry from module class to frame class; keys compare by class
@@ -43,11 +44,16 @@ public:
     void Add(TKOBUModuleClass AModuleClass, const TKOBUFMXFRameClass &AFrameClass);
     // The registered frame class (which may be none), else the base frame class.
     TKOBUFMXFRameClass GetFrameClass(TKOBUModuleClass AModuleClass) const;
-    bool IsRegistered(TKOBUModuleClass AModuleClass) const { return fClasses.contains(AModuleClass); }
+    bool IsRegistered(TKOBUModuleClass AModuleClass) const
+    {
+        return fClasses.contains(AModuleClass);
+    }
     void Clear() { fClasses.clear(); }
 
 private:
-    struct PrivateTag {};
+    struct PrivateTag
+    {
+    };
     explicit TKOBUFrameAdmin(PrivateTag) {}
 
     QHash<TKOBUModuleClass, TKOBUFMXFRameClass> fClasses;

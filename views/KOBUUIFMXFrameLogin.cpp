@@ -44,12 +44,14 @@ QString resultMessage(TKOBULoginError aResult, const QString &aServerMessage)
             "ausgehende Verbindung auf TCP-Port 9000.\r\nWenden Sie sich gegebenenfalls an Ihren "
             "IT-Administrator.");
     case TKOBULoginError::vleNoUser:
-        return QStringLiteral(
-            "Login fehlgeschlagen!\r\nKeine AusschreibungsErfassung für diese UserID vorhanden.\r\n\r\n"
-            "Bitte wenden Sie sich an Ihren Landesverband und lassen Ihr Turnier für Sie freischalten.");
+        return QStringLiteral("Login fehlgeschlagen!\r\nKeine AusschreibungsErfassung für diese "
+                              "UserID vorhanden.\r\n\r\n"
+                              "Bitte wenden Sie sich an Ihren Landesverband und lassen Ihr Turnier "
+                              "für Sie freischalten.");
     case TKOBULoginError::vleBadCredentials:
-        return QStringLiteral("Login fehlgeschlagen!\r\nDie Antwort von NeOn zu Ihrer Eingabe lautet:\r\n\r\n")
-               + aServerMessage;
+        return QStringLiteral("Login fehlgeschlagen!\r\nDie Antwort von NeOn zu Ihrer Eingabe "
+                              "lautet:\r\n\r\n") +
+               aServerMessage;
     case TKOBULoginError::vleOK:
         break;
     }
@@ -65,8 +67,8 @@ QWidget *CreateKOBUHeading(QWidget *aParent)
     auto *layout = new QVBoxLayout(heading);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (const auto &[text, size] : {std::pair{QStringLiteral("KObU"), 36},
-                                     std::pair{QStringLiteral("Ortanix"), 24}}) {
+    for (const auto &[text, size] :
+         {std::pair{QStringLiteral("KObU"), 36}, std::pair{QStringLiteral("Ortanix"), 24}}) {
         auto *line = new QLabel(text, heading);
         line->setAlignment(Qt::AlignCenter);
         line->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
@@ -209,7 +211,7 @@ TKOBUFMXFrameLogin::TKOBUFMXFrameLogin(QWidget *AOwner)
     connect(BtnLogin, &QPushButton::clicked, this, &TKOBUFMXFrameLogin::StartLogin);
     connect(BtnShowPWD, &QToolButton::clicked, this, [this] {
         EditPWD->setEchoMode(EditPWD->echoMode() == QLineEdit::Password ? QLineEdit::Normal
-                                                                         : QLineEdit::Password);
+                                                                        : QLineEdit::Password);
     });
     connect(EditPWD, &QLineEdit::textChanged, this, [this](const QString &aText) {
         // A password from the credential store is never shown; once the field is
@@ -290,7 +292,8 @@ void TKOBUFMXFrameLogin::FillSavedPassword()
             EditPWD->setText(legacy);
             QPointer<TKOBUFMXFrameLogin> self(this);
             KOBUCredentials::Store().WritePassword(user, legacy, [self](bool aOk, const QString &) {
-                if (self && !aOk && KOBUCredentials::Store().Unavailable() && !self->fUnavailableTold) {
+                if (self && !aOk && KOBUCredentials::Store().Unavailable() &&
+                    !self->fUnavailableTold) {
                     self->fUnavailableTold = true;
                     ShowMsgDlg(KOBUCredentials::UnavailableMessage());
                 }
@@ -300,16 +303,17 @@ void TKOBUFMXFrameLogin::FillSavedPassword()
     }
 
     QPointer<TKOBUFMXFrameLogin> self(this);
-    KOBUCredentials::Store().ReadPassword(user, this, [self, user](bool aFound, const QString &aPassword) {
-        if (!self || !aFound || aPassword.isEmpty())
-            return;
-        // Only when the user is still the same and nothing was typed meanwhile.
-        if (self->EditUserID->text() != user || !self->EditPWD->text().isEmpty())
-            return;
-        self->fPasswordSaved = true;
-        self->fPasswordFromStore = true;
-        self->EditPWD->setText(aPassword);
-    });
+    KOBUCredentials::Store().ReadPassword(
+        user, this, [self, user](bool aFound, const QString &aPassword) {
+            if (!self || !aFound || aPassword.isEmpty())
+                return;
+            // Only when the user is still the same and nothing was typed meanwhile.
+            if (self->EditUserID->text() != user || !self->EditPWD->text().isEmpty())
+                return;
+            self->fPasswordSaved = true;
+            self->fPasswordFromStore = true;
+            self->EditPWD->setText(aPassword);
+        });
 }
 
 void TKOBUFMXFrameLogin::StartLogin()
@@ -329,8 +333,9 @@ void TKOBUFMXFrameLogin::StartLogin()
     BusyIndicator->setVisible(true);
 
     fThread = new TLoginThread(module, user, EditPWD->text(), fPasswordSaved, QString());
-    connect(fThread, &TLoginThread::LoginDone, this,
-            [this](int aResult) { ReportLoginResult(TKOBULoginError(aResult)); }, Qt::QueuedConnection);
+    connect(
+        fThread, &TLoginThread::LoginDone, this,
+        [this](int aResult) { ReportLoginResult(TKOBULoginError(aResult)); }, Qt::QueuedConnection);
     connect(fThread, &QThread::finished, this, &TKOBUFMXFrameLogin::LoginThreadTerminated);
     connect(fThread, &QThread::finished, fThread, &QObject::deleteLater);
     fThread->start();

@@ -202,15 +202,16 @@ bool TKOBUFMXFrame::ButtonSaveClick()
             remoteOk = false;
     }
     if (!localErrors.isEmpty())
-        ShowMsgDlg(QStringLiteral("Die Daten konnten nicht lokal gespeichert werden:\r\n")
-                       + localErrors.join(QStringLiteral("\r\n")),
+        ShowMsgDlg(QStringLiteral("Die Daten konnten nicht lokal gespeichert werden:\r\n") +
+                       localErrors.join(QStringLiteral("\r\n")),
                    false, QStringLiteral("Fehler..."));
     if (!remoteOk)
-        ShowMsgDlg(QStringLiteral("Die Daten konnten nicht auf dem KOBU-Server gespeichert werden.")
-                       + (localErrors.isEmpty()
-                              ? QStringLiteral("\r\nSie sind lokal gesichert; bitte versuchen Sie "
-                                               "es später noch einmal.")
-                              : QString()),
-                   false, QStringLiteral("ACHTUNG"));
+        ShowMsgDlg(
+            QStringLiteral("Die Daten konnten nicht auf dem KOBU-Server gespeichert werden.") +
+                (localErrors.isEmpty()
+                     ? QStringLiteral("\r\nSie sind lokal gesichert; bitte versuchen Sie "
+                                      "es später noch einmal.")
+                     : QString()),
+            false, QStringLiteral("ACHTUNG"));
     return remoteOk && localErrors.isEmpty();
 }

@@ -54,12 +54,30 @@ public:
     // 1 on the first call, then 2, 3, ...
     int GetNextFrameNumber() { return ++fNumber; }
 
-    const TDisplayChangeProcedure &DoDisplayChangeDropScope() const { return FDoDisplayChangeDropScope; }
-    const TDisplayChangeProcedure &DoDisplayChangePushScope() const { return FDoDisplayChangePushScope; }
-    const TDisplayUpdateProcedure &DoDisplayChangeSelectModule() const { return FDoDisplayChangeSelectModule; }
-    void SetDoDisplayChangeDropScope(TDisplayChangeProcedure Value) { FDoDisplayChangeDropScope = std::move(Value); }
-    void SetDoDisplayChangePushScope(TDisplayChangeProcedure Value) { FDoDisplayChangePushScope = std::move(Value); }
-    void SetDoDisplayChangeSelectModule(TDisplayUpdateProcedure Value) { FDoDisplayChangeSelectModule = std::move(Value); }
+    const TDisplayChangeProcedure &DoDisplayChangeDropScope() const
+    {
+        return FDoDisplayChangeDropScope;
+    }
+    const TDisplayChangeProcedure &DoDisplayChangePushScope() const
+    {
+        return FDoDisplayChangePushScope;
+    }
+    const TDisplayUpdateProcedure &DoDisplayChangeSelectModule() const
+    {
+        return FDoDisplayChangeSelectModule;
+    }
+    void SetDoDisplayChangeDropScope(TDisplayChangeProcedure Value)
+    {
+        FDoDisplayChangeDropScope = std::move(Value);
+    }
+    void SetDoDisplayChangePushScope(TDisplayChangeProcedure Value)
+    {
+        FDoDisplayChangePushScope = std::move(Value);
+    }
+    void SetDoDisplayChangeSelectModule(TDisplayUpdateProcedure Value)
+    {
+        FDoDisplayChangeSelectModule = std::move(Value);
+    }
 
 private:
     QStack<TKOBUControllerStackEntry> FScopes;
@@ -87,7 +105,10 @@ public:
     TKOBUController *Controller() const { return FController; }
     void SetController(TKOBUController *Value) { FController = Value; }
     TKOBUModelSource *ModelSource() const { return FModelSource.get(); }
-    void SetModelSource(std::unique_ptr<TKOBUModelSource> Value) { FModelSource = std::move(Value); }
+    void SetModelSource(std::unique_ptr<TKOBUModelSource> Value)
+    {
+        FModelSource = std::move(Value);
+    }
     const std::function<void(QObject *)> &UpdateMethod() const { return FUpdateMethod; }
     void SetUpdateMethod(std::function<void(QObject *)> Value) { FUpdateMethod = std::move(Value); }
 

@@ -70,15 +70,18 @@ bool HasMessageSignature(QByteArrayView aData)
 TROParsedMessage ParseMessage(QByteArrayView aData, qsizetype aMaxBodyBytes)
 {
     if (aData.size() < kHeaderSize)
-        throw EWireError(QStringLiteral("Message too short for its header (%1 bytes)").arg(aData.size()));
+        throw EWireError(
+            QStringLiteral("Message too short for its header (%1 bytes)").arg(aData.size()));
     if (!HasMessageSignature(aData))
         throw EWireError(QStringLiteral("Invalid message signature"));
     const auto flags = quint8(aData[5]);
     const auto kind = quint8(aData[6]);
     if (flags > 0x01)
-        throw EWireError(QStringLiteral("Unsupported message flags 0x%1").arg(flags, 2, 16, QLatin1Char('0')));
+        throw EWireError(
+            QStringLiteral("Unsupported message flags 0x%1").arg(flags, 2, 16, QLatin1Char('0')));
     if (!isKnownKind(kind))
-        throw EWireError(QStringLiteral("Unknown message type 0x%1").arg(kind, 2, 16, QLatin1Char('0')));
+        throw EWireError(
+            QStringLiteral("Unknown message type 0x%1").arg(kind, 2, 16, QLatin1Char('0')));
 
     TROParsedMessage msg;
     msg.Kind = TROMessageKind(kind);
@@ -160,7 +163,8 @@ QByteArray Inflate(QByteArrayView aData, qsizetype aMaxBytes)
         }
         if (rc != Z_OK && rc != Z_STREAM_END) {
             inflateEnd(&zs);
-            throw EWireError(QStringLiteral("Compressed message body is corrupt (zlib %1)").arg(rc));
+            throw EWireError(
+                QStringLiteral("Compressed message body is corrupt (zlib %1)").arg(rc));
         }
     }
     const bool trailing = zs.avail_in != 0 || qsizetype(zs.total_in) != aData.size();

@@ -17,8 +17,7 @@ constexpr char16_t kCp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-template<typename T>
-T readLE(const char *p)
+template<typename T> T readLE(const char *p)
 {
     return qFromLittleEndian<T>(p);
 }
@@ -224,7 +223,8 @@ void TROBinWriter::writeVariant(const QVariant &aValue, int aDepth)
         return;
     }
     default:
-        throw EWireError(QStringLiteral("Unsupported variant type: %1").arg(describeVariant(aValue)));
+        throw EWireError(
+            QStringLiteral("Unsupported variant type: %1").arg(describeVariant(aValue)));
     }
 }
 
@@ -432,14 +432,16 @@ QVariant TROBinReader::readVariant(int aDepth)
         const qint64 count = qint64(high) - qint64(low) + 1;
         // Every element is a variant of at least its 4-byte type code.
         if (count < 0 || count > Remaining() / 4)
-            throw EWireError(QStringLiteral("Invalid variant array bounds %1..%2").arg(low).arg(high));
+            throw EWireError(
+                QStringLiteral("Invalid variant array bounds %1..%2").arg(low).arg(high));
         QVariantList list;
         list.reserve(qsizetype(count));
         for (qint64 i = 0; i < count; ++i)
             list.append(readVariant(aDepth + 1));
         return list;
     }
-    throw EWireError(QStringLiteral("Unknown variant type code 0x%1").arg(quint32(code), 4, 16, QLatin1Char('0')));
+    throw EWireError(QStringLiteral("Unknown variant type code 0x%1")
+                         .arg(quint32(code), 4, 16, QLatin1Char('0')));
 }
 
 } // namespace ROWire

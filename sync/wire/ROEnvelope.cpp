@@ -41,18 +41,17 @@ QByteArray aesPayloadCrypt(const QString &aPassword, QByteArrayView aData, bool 
         throw EWireError(QStringLiteral("AES envelope: cipher unavailable"));
     if (EVP_CipherInit_ex(ctx.get(), aes256Cbc(), nullptr,
                           reinterpret_cast<const unsigned char *>(key.constData()), iv,
-                          aEncrypt ? 1 : 0)
-            != 1
-        || EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+                          aEncrypt ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
         throw EWireError(QStringLiteral("AES envelope: cipher could not be initialised"));
     QByteArray out(aData.size() + kBlock, Qt::Uninitialized);
     int len1 = 0;
     int len2 = 0;
     if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len1,
-                         reinterpret_cast<const unsigned char *>(aData.data()), int(aData.size()))
-            != 1
-        || EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + len1, &len2)
-               != 1)
+                         reinterpret_cast<const unsigned char *>(aData.data()),
+                         int(aData.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + len1,
+                           &len2) != 1)
         throw EWireError(QStringLiteral("AES envelope: cipher failed"));
     out.resize(len1 + len2);
     return out;
@@ -89,8 +88,8 @@ QByteArray ComposeEnvelope(const QString &aMarker, QByteArrayView aPayload)
 
 bool HasEnvelopeSignature(QByteArrayView aData)
 {
-    return aData.size() >= kSignatureSize
-           && std::memcmp(aData.data(), kEnvelopeSignature, kSignatureSize) == 0;
+    return aData.size() >= kSignatureSize &&
+           std::memcmp(aData.data(), kEnvelopeSignature, kSignatureSize) == 0;
 }
 
 TROEnvelopeFrame ParseEnvelope(QByteArrayView aData)

@@ -70,7 +70,8 @@ ArrayOfException readExceptions(TROBinReader &r)
 void expectEnd(const TROBinReader &r)
 {
     if (!r.AtEnd())
-        throw EWireError(QStringLiteral("Unexpected %1 bytes after the message").arg(r.Remaining()));
+        throw EWireError(
+            QStringLiteral("Unexpected %1 bytes after the message").arg(r.Remaining()));
 }
 
 } // namespace

@@ -233,7 +233,8 @@ private slots:
         auto scope = makeScope();
         dlg->ScopePush({scope.get(), 0, true});
         dlg->ModuleListItemSelected(dlg->Item(2));
-        QCOMPARE(dlg->Controller()->Frame(scope.get())->objectName(), QStringLiteral("FTScopeModule2"));
+        QCOMPARE(dlg->Controller()->Frame(scope.get())->objectName(),
+                 QStringLiteral("FTScopeModule2"));
         QCOMPARE(dlg->Controller()->Frame(scope->children[0].get())->objectName(),
                  QStringLiteral("FTListedModule3"));
         QCOMPARE(dlg->Controller()->Frame(scope->children[2].get())->objectName(),
@@ -258,7 +259,9 @@ private slots:
     {
         auto scope = makeScope();
         dlg->ScopePush({scope.get(), 0, false});
-        scope->children[0]->onSelect = [this] { dlg->ModuleListItemSelected(dlg->Item(1)); };
+        scope->children[0]->onSelect = [this] {
+            dlg->ModuleListItemSelected(dlg->Item(1));
+        };
         dlg->ModuleListItemSelected(dlg->Item(0));
         QCOMPARE(messages().texts(), QStringList{"Ich arbeite noch, bitte warten..."});
         QCOMPARE(scope->children[1]->selected, 0);
@@ -269,7 +272,9 @@ private slots:
     {
         auto scope = makeScope();
         dlg->ScopePush({scope.get(), 0, false});
-        scope->children[0]->onSelect = [] { throw EKOBUError(QStringLiteral("Laden fehlgeschlagen")); };
+        scope->children[0]->onSelect = [] {
+            throw EKOBUError(QStringLiteral("Laden fehlgeschlagen"));
+        };
         dlg->ModuleListItemSelected(dlg->Item(0));
         QCOMPARE(messages().texts(), QStringList{"Laden fehlgeschlagen"});
         QVERIFY(!dlg->ItemClicked());

@@ -62,13 +62,14 @@ TKOBUMemoryCredentialStore::Guard::~Guard()
     KOBUCredentials::SetStore(std::move(fPrevious));
 }
 
-void TKOBUMemoryCredentialStore::ReadPassword(const QString &aUser, QObject *aContext, ReadDone aDone)
+void TKOBUMemoryCredentialStore::ReadPassword(const QString &aUser, QObject *aContext,
+                                              ReadDone aDone)
 {
     log << QStringLiteral("read:") + aUser;
     const bool found = !unavailable && passwords.contains(aUser);
     const QString password = passwords.value(aUser);
-    QMetaObject::invokeMethod(aContext, [aDone, found, password] { aDone(found, password); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        aContext, [aDone, found, password] { aDone(found, password); }, Qt::QueuedConnection);
 }
 
 void TKOBUMemoryCredentialStore::WritePassword(const QString &aUser, const QString &aPassword,

@@ -7,8 +7,8 @@
 
 #include <QHash>
 #include <QQueue>
-#include <QThread>
 #include <QStringList>
+#include <QThread>
 
 #include <memory>
 
@@ -122,7 +122,8 @@ public:
 
     bool Unavailable() const override { return unavailable; }
     void ReadPassword(const QString &aUser, QObject *aContext, ReadDone aDone) override;
-    void WritePassword(const QString &aUser, const QString &aPassword, WriteDone aDone = {}) override;
+    void WritePassword(const QString &aUser, const QString &aPassword,
+                       WriteDone aDone = {}) override;
     void DeletePassword(const QString &aUser, WriteDone aDone = {}) override;
 
     QHash<QString, QString> passwords;

@@ -36,8 +36,8 @@ private:
             RegisterFrames();
             dlg = std::make_unique<TKOBUMainDlg>();
             auto *sync = static_cast<TKOBUPersistancyHandlerSync *>(dlg->ErrorHandler());
-            sync->SyncClientController()->SetArguments(
-                QStringList{QStringLiteral("/host=127.0.0.1"), QStringLiteral("/port=%1").arg(aPort)});
+            sync->SyncClientController()->SetArguments(QStringList{
+                QStringLiteral("/host=127.0.0.1"), QStringLiteral("/port=%1").arg(aPort)});
             view = qobject_cast<TKOBUFMXFrameLogin *>(dlg->ActiveFrame());
         }
 
@@ -100,7 +100,8 @@ private slots:
         c.login(QStringLiteral("demo"), QStringLiteral("demo"));
         QVERIFY2(c.dialogs->messages.isEmpty(), qPrintable(c.dialogs->texts().join('|')));
         QCOMPARE(c.dlg->Controller()->Scopes().size(), 1);
-        auto *env = qobject_cast<TKOBUModuleEnvironment *>(c.dlg->Controller()->Scopes().top().Module);
+        auto *env =
+            qobject_cast<TKOBUModuleEnvironment *>(c.dlg->Controller()->Scopes().top().Module);
         QVERIFY(env);
         QCOMPARE(env->EnvModel()->ModelProjects()->ProjectList().Count(), 4);
         QVERIFY(c.dlg->LeftWidth() > 0);
@@ -148,7 +149,8 @@ private slots:
         QVERIFY(c.dlg->Controller()->Scopes().isEmpty());
         QCOMPARE(c.dialogs->messages.size(), 1);
         const QString text = c.dialogs->messages[0].text;
-        const QString head = QStringLiteral("Login fehlgeschlagen!\r\nDie Antwort von NeOn zu Ihrer Eingabe lautet:\r\n\r\n");
+        const QString head = QStringLiteral(
+            "Login fehlgeschlagen!\r\nDie Antwort von NeOn zu Ihrer Eingabe lautet:\r\n\r\n");
         QVERIFY2(text.startsWith(head) && text.size() > head.size(), qPrintable(text));
     }
 
@@ -162,7 +164,8 @@ private slots:
         c.login(QStringLiteral("demo"), QStringLiteral("demo"));
         QVERIFY(c.dlg->Controller()->Scopes().isEmpty());
         QCOMPARE(c.dialogs->messages.size(), 1);
-        QVERIFY(c.dialogs->messages[0].text.startsWith(QStringLiteral("Login kann nicht ausgeführt werden!")));
+        QVERIFY(c.dialogs->messages[0].text.startsWith(
+            QStringLiteral("Login kann nicht ausgeführt werden!")));
     }
 };
 

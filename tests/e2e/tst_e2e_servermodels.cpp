@@ -19,7 +19,8 @@ private:
 
     QString model(const QString &aKey, const QString &aTyp)
     {
-        return fConnector->Request(QStringLiteral("KOBUMODEL"), {aKey, aTyp, -1, QString()}).toString();
+        return fConnector->Request(QStringLiteral("KOBUMODEL"), {aKey, aTyp, -1, QString()})
+            .toString();
     }
 
 private slots:
@@ -31,9 +32,12 @@ private slots:
         fServer = std::make_unique<TSyncServerRunner>(config);
         QString error;
         QVERIFY2(fServer->Start(0, &error), qPrintable(error));
-        fConnector = std::make_unique<THvkSyncClientConnectorRO>(TSyncTransportSettings::Defaults());
+        fConnector =
+            std::make_unique<THvkSyncClientConnectorRO>(TSyncTransportSettings::Defaults());
         QCOMPARE(fConnector->Connect(QStringLiteral("127.0.0.1"), fServer->Port()), 0);
-        QCOMPARE(fConnector->Request(QStringLiteral("KOBUAUTHENTICATE"), {QStringLiteral("demo"), QStringLiteral("demo")})
+        QCOMPARE(fConnector
+                     ->Request(QStringLiteral("KOBUAUTHENTICATE"),
+                               {QStringLiteral("demo"), QStringLiteral("demo")})
                      .toString(),
                  QStringLiteral(R"({"msg":"","status":"OK"})"));
     }
@@ -56,7 +60,8 @@ private slots:
         QCOMPARE(int(fresh->ProjectStatus()), 1);
         QCOMPARE(fresh->Federation, 3);
         QVERIFY(fresh->ProjectData()->BlankTemplateAllowed);
-        QCOMPARE(fresh->ProjectData()->TemplatesT().Keys(), QStringList{QStringLiteral("T2024-0815")});
+        QCOMPARE(fresh->ProjectData()->TemplatesT().Keys(),
+                 QStringList{QStringLiteral("T2024-0815")});
         QCOMPARE(fresh->ProjectData()->TemplatesTP().Count(), 2);
         QCOMPARE(int(env.ModelProjects()->HeaderByID(4713)->ProjectStatus()), 5);
         QCOMPARE(env.ModelSettings()->UserName, QStringLiteral("Demo Veranstalter"));
@@ -97,7 +102,8 @@ private slots:
         show->Comment = QStringLiteral("Geändert im Test");
         const QVariantList args = show->GetArgsToSaveOnSync();
         QCOMPARE(args.value(0).toString(), QStringLiteral("V4712"));
-        QCOMPARE(fConnector->Request(QStringLiteral("KOBUSAVEMODEL"), args).toString(), QStringLiteral("OK"));
+        QCOMPARE(fConnector->Request(QStringLiteral("KOBUSAVEMODEL"), args).toString(),
+                 QStringLiteral("OK"));
 
         TKOBUModelProjectHandling again(&header);
         QVERIFY(again.SetAsJSONText(model(again.GetKey(), QStringLiteral("HAND"))));

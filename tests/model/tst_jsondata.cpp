@@ -28,15 +28,10 @@ private:
     Q_PROPERTY(qint64 Id MEMBER Id)
     Q_PROPERTY(TFarbe Farbe MEMBER Farbe)
     Q_PROPERTY(QObject *Kind READ Kind WRITE SetKind)
-    KOBU_JSON_PROPERTIES(TSample, THvkJSONObjectData,
-                         {"Aktiv", "aktiv"},
-                         {"Anzahl", "n"},
+    KOBU_JSON_PROPERTIES(TSample, THvkJSONObjectData, {"Aktiv", "aktiv"}, {"Anzahl", "n"},
                          {"Betrag", "b", TJSONValueDataType::jvFloat},
-                         {"Datum", "d", TJSONValueDataType::jvDateTime},
-                         {"Name", "name"},
-                         {"Id", "id"},
-                         {"Farbe", "f"},
-                         {"Kind", "kind", TJSONValueDataType::jvObj})
+                         {"Datum", "d", TJSONValueDataType::jvDateTime}, {"Name", "name"},
+                         {"Id", "id"}, {"Farbe", "f"}, {"Kind", "kind", TJSONValueDataType::jvObj})
 
 public:
     using THvkJSONObjectData::THvkJSONObjectData;
@@ -110,9 +105,10 @@ private slots:
         s.Farbe = TSample::Blau;
         s.createNested = false;
         QCOMPARE(s.GetAsJSONText(),
-                 QStringLiteral("{\"aktiv\":\"True\",\"n\":\"-3\",\"b\":\"12,5\","
-                                "\"d\":\"2019-05-04T13:07:00.000Z\",\"name\":\"M\\u00fcller \\\"Hof\\\"\","
-                                "\"id\":\"9007199254740993\",\"f\":\"2\"}"));
+                 QStringLiteral(
+                     "{\"aktiv\":\"True\",\"n\":\"-3\",\"b\":\"12,5\","
+                     "\"d\":\"2019-05-04T13:07:00.000Z\",\"name\":\"M\\u00fcller \\\"Hof\\\"\","
+                     "\"id\":\"9007199254740993\",\"f\":\"2\"}"));
     }
 
     void roundTrip()
@@ -145,18 +141,30 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVariant>("expected"); // invalid: the read fails
-        QTest::newRow("bool False") << "aktiv" << "False" << QVariant(false);
-        QTest::newRow("bool true, any case") << "aktiv" << "true" << QVariant(true);
-        QTest::newRow("bool other") << "aktiv" << "ja" << QVariant();
-        QTest::newRow("float comma") << "b" << "0,5" << QVariant(0.5);
-        QTest::newRow("float point") << "b" << "0.5" << QVariant(0.5);
-        QTest::newRow("float garbage") << "b" << "x" << QVariant();
-        QTest::newRow("int") << "n" << "42" << QVariant(42);
-        QTest::newRow("int garbage") << "n" << "4x" << QVariant();
-        QTest::newRow("ident garbage is 0") << "id" << "abc" << QVariant(qint64(0));
-        QTest::newRow("ordinal") << "f" << "1" << QVariant(QStringLiteral("Gruen"));
-        QTest::newRow("ordinal outside the enumeration") << "f" << "7" << QVariant();
-        QTest::newRow("ordinal garbage is 0") << "f" << "x" << QVariant(QStringLiteral("Rot"));
+        QTest::newRow("bool False") << "aktiv"
+                                    << "False" << QVariant(false);
+        QTest::newRow("bool true, any case") << "aktiv"
+                                             << "true" << QVariant(true);
+        QTest::newRow("bool other") << "aktiv"
+                                    << "ja" << QVariant();
+        QTest::newRow("float comma") << "b"
+                                     << "0,5" << QVariant(0.5);
+        QTest::newRow("float point") << "b"
+                                     << "0.5" << QVariant(0.5);
+        QTest::newRow("float garbage") << "b"
+                                       << "x" << QVariant();
+        QTest::newRow("int") << "n"
+                             << "42" << QVariant(42);
+        QTest::newRow("int garbage") << "n"
+                                     << "4x" << QVariant();
+        QTest::newRow("ident garbage is 0") << "id"
+                                            << "abc" << QVariant(qint64(0));
+        QTest::newRow("ordinal") << "f"
+                                 << "1" << QVariant(QStringLiteral("Gruen"));
+        QTest::newRow("ordinal outside the enumeration") << "f"
+                                                         << "7" << QVariant();
+        QTest::newRow("ordinal garbage is 0") << "f"
+                                              << "x" << QVariant(QStringLiteral("Rot"));
     }
 
     void reading()
@@ -181,8 +189,8 @@ private slots:
                 s.SetAsJSON(o);
                 QFAIL("the read must fail");
             } catch (const EKOBUError &e) {
-                QCOMPARE(e.Message(), QStringLiteral("Error SetAsJSON Property: ")
-                                          + QString::fromLatin1(prop->Property));
+                QCOMPARE(e.Message(), QStringLiteral("Error SetAsJSON Property: ") +
+                                          QString::fromLatin1(prop->Property));
             }
             return;
         }
@@ -222,7 +230,8 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English));
         TSample s;
         s.Betrag = 0.5;
-        QCOMPARE(parse(s.GetAsJSONText()).value(QStringLiteral("b")).toString(), QStringLiteral("0,5"));
+        QCOMPARE(parse(s.GetAsJSONText()).value(QStringLiteral("b")).toString(),
+                 QStringLiteral("0,5"));
         s.SetAsJSON(QJsonObject{{QStringLiteral("b"), QStringLiteral("1,25")}});
         QCOMPARE(s.Betrag, 1.25);
         QLocale::setDefault(before);
@@ -233,18 +242,21 @@ private slots:
         TSample s;
         s.Anzahl = 7;
         s.createNested = false;
-        s.SetAsJSON(parse(QStringLiteral(
-            "{\"aktiv\":\"True\",\"b\":\"2\",\"d\":\"2019-05-04T00:00:00.000Z\","
-            "\"name\":\"x\",\"id\":\"1\",\"f\":\"0\"}")));
-        QCOMPARE(s.ErrorState, QStringLiteral("TSample.SetAsJSON: missing attibute n for prop: Anzahl\r\n"));
+        s.SetAsJSON(parse(
+            QStringLiteral("{\"aktiv\":\"True\",\"b\":\"2\",\"d\":\"2019-05-04T00:00:00.000Z\","
+                           "\"name\":\"x\",\"id\":\"1\",\"f\":\"0\"}")));
+        QCOMPARE(s.ErrorState,
+                 QStringLiteral("TSample.SetAsJSON: missing attibute n for prop: Anzahl\r\n"));
         QCOMPARE(s.Anzahl, 7);
         QCOMPARE(s.Name, QStringLiteral("x"));
 
         TSample t;
-        t.SetAsJSON(parse(QStringLiteral("{\"aktiv\":\"True\",\"b\":\"2\",\"d\":\"2019-05-04T00:00:00.000Z\","
-                                         "\"id\":\"1\",\"f\":\"0\"}")));
-        QCOMPARE(t.ErrorState, QStringLiteral("TSample.SetAsJSON: missing attibute n for prop: Anzahl\r\n"
-                                              "missing attibute name for prop: Name\r\n"));
+        t.SetAsJSON(parse(
+            QStringLiteral("{\"aktiv\":\"True\",\"b\":\"2\",\"d\":\"2019-05-04T00:00:00.000Z\","
+                           "\"id\":\"1\",\"f\":\"0\"}")));
+        QCOMPARE(t.ErrorState,
+                 QStringLiteral("TSample.SetAsJSON: missing attibute n for prop: Anzahl\r\n"
+                                "missing attibute name for prop: Name\r\n"));
         // A later complete read does not clear the report.
         t.SetAsJSONText(s.GetAsJSONText());
         QVERIFY(!t.ErrorState.isEmpty());
@@ -255,7 +267,8 @@ private slots:
         TSample s;
         s.Name = QStringLiteral("alt");
         QVERIFY_THROWS_EXCEPTION(
-            EKOBUError, s.SetAsJSON(parse(QStringLiteral("{\"aktiv\":\"True\",\"n\":\"x\",\"name\":\"neu\"}"))));
+            EKOBUError, s.SetAsJSON(parse(
+                            QStringLiteral("{\"aktiv\":\"True\",\"n\":\"x\",\"name\":\"neu\"}"))));
         QCOMPARE(s.Aktiv, true);
         QCOMPARE(s.Name, QStringLiteral("alt"));
     }
@@ -280,8 +293,9 @@ private slots:
             u.GetAsJSONText();
             QFAIL("expected an error");
         } catch (const EKOBUError &e) {
-            QCOMPARE(e.Message(), QStringLiteral("Error GetAsJSON Property: TUnpublished - Versteckt\r\n"
-                                                 "Is it PUBLISHED?"));
+            QCOMPARE(e.Message(),
+                     QStringLiteral("Error GetAsJSON Property: TUnpublished - Versteckt\r\n"
+                                    "Is it PUBLISHED?"));
         }
     }
 
@@ -323,12 +337,12 @@ private slots:
     void writerEscapes()
     {
         QString out;
-        TJSONTextWriter::AppendEscaped(out, QStringLiteral("a\"b\\c\x01\t/") + QChar(0x20AC)
-                                                + QString::fromUcs4(U"\U0001F40E"));
+        TJSONTextWriter::AppendEscaped(out, QStringLiteral("a\"b\\c\x01\t/") + QChar(0x20AC) +
+                                                QString::fromUcs4(U"\U0001F40E"));
         QCOMPARE(out, QStringLiteral("\"a\\\"b\\\\c\\u0001\\u0009/\\u20ac\\ud83d\\udc0e\""));
         const QJsonDocument doc = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(out).toUtf8());
-        QCOMPARE(doc.array().at(0).toString(), QStringLiteral("a\"b\\c\x01\t/") + QChar(0x20AC)
-                                                   + QString::fromUcs4(U"\U0001F40E"));
+        QCOMPARE(doc.array().at(0).toString(), QStringLiteral("a\"b\\c\x01\t/") + QChar(0x20AC) +
+                                                   QString::fromUcs4(U"\U0001F40E"));
     }
 };
 

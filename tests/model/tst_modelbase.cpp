@@ -76,10 +76,12 @@ private slots:
     {
         TShow show;
         show.Ort = QStringLiteral("Warendorf");
-        QCOMPARE(show.GetAsJSONText(), QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"Warendorf\"}"));
+        QCOMPARE(show.GetAsJSONText(),
+                 QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"Warendorf\"}"));
         TShow read;
         read.SetAsJSONText(QStringLiteral("{\"Ort\":\"x\"}"));
-        QCOMPARE(read.ErrorState, QStringLiteral("TShow.SetAsJSON: missing attibute MTyp for prop: ModelType\r\n"));
+        QCOMPARE(read.ErrorState,
+                 QStringLiteral("TShow.SetAsJSON: missing attibute MTyp for prop: ModelType\r\n"));
         QCOMPARE(read.Ort, QStringLiteral("x"));
         QCOMPARE(read.Typ(), QStringLiteral("VTOUR")); // assigning the type code has no effect
     }
@@ -92,31 +94,35 @@ private slots:
         QCOMPARE(args.size(), 3);
         QCOMPARE(args[0].toString(), QStringLiteral("T42"));
         QCOMPARE(args[1].toString(), QStringLiteral("VTOUR"));
-        QCOMPARE(args[2].toString(), QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"M\\u00fcnster\"}"));
+        QCOMPARE(args[2].toString(),
+                 QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"M\\u00fcnster\"}"));
     }
 
     void polymorphicNestedModels()
     {
         TShow show;
-        show.SetAsJSONText(QStringLiteral(
-            "{\"MTyp\":\"VTOUR\",\"Ort\":\"a\",\"Kontakt\":{\"MTyp\":\"VPERSON\",\"Name\":\"Meier\"}}"));
+        show.SetAsJSONText(QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"a\",\"Kontakt\":{\"MTyp\":"
+                                          "\"VPERSON\",\"Name\":\"Meier\"}}"));
         auto *person = qobject_cast<TPerson *>(show.fKontakt.data());
         QVERIFY(person);
         QCOMPARE(person->Name, QStringLiteral("Meier"));
         QCOMPARE(person->MasterModel(), &show);
         // Written back as it came.
-        QCOMPARE(show.GetAsJSONText(), QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"a\",\"Kontakt\":"
-                                                      "{\"MTyp\":\"VPERSON\",\"Name\":\"Meier\"}}"));
+        QCOMPARE(show.GetAsJSONText(),
+                 QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"a\",\"Kontakt\":"
+                                "{\"MTyp\":\"VPERSON\",\"Name\":\"Meier\"}}"));
 
         TShow unknown;
-        unknown.SetAsJSONText(QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"a\",\"Kontakt\":{\"MTyp\":\"XYZ\"}}"));
+        unknown.SetAsJSONText(
+            QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"a\",\"Kontakt\":{\"MTyp\":\"XYZ\"}}"));
         QVERIFY(!unknown.fKontakt);
         unknown.SetAsJSONText(QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"a\"}"));
         QVERIFY(!unknown.fKontakt);
 
         TShow broken;
         try {
-            broken.SetAsJSONText(QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"a\",\"Kontakt\":{\"Name\":\"x\"}}"));
+            broken.SetAsJSONText(
+                QStringLiteral("{\"MTyp\":\"VTOUR\",\"Ort\":\"a\",\"Kontakt\":{\"Name\":\"x\"}}"));
             QFAIL("a nested model without MTyp must fail the read");
         } catch (const EKOBUError &e) {
             QCOMPARE(e.Message(), QStringLiteral("Error SetAsJSON Property: Kontakt"));

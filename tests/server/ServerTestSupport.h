@@ -21,7 +21,10 @@ struct TCallOutcome
     QByteArray Stream;
 
     QString Text() const { return Ok ? Result.toString() : QStringLiteral("<exception> ") + Error; }
-    QJsonObject Object() const { return QJsonDocument::fromJson(Result.toString().toUtf8()).object(); }
+    QJsonObject Object() const
+    {
+        return QJsonDocument::fromJson(Result.toString().toUtf8()).object();
+    }
 };
 
 // A server service with the sync functions over a database in a temporary folder;
@@ -47,12 +50,13 @@ public:
     void AddStandardData()
     {
         QString error;
-        for (const auto &[login, admin] : {std::pair{"demo", false}, {"other", false}, {"admin", true},
-                                           {"empty", false}}) {
+        for (const auto &[login, admin] :
+             {std::pair{"demo", false}, {"other", false}, {"admin", true}, {"empty", false}}) {
             const QString l = QString::fromLatin1(login);
             QString pwd = l;
             std::reverse(pwd.begin(), pwd.end());
-            QVERIFY2(Store.AddUser(l, l + QStringLiteral(" name"), pwd, admin, &error), qPrintable(error));
+            QVERIFY2(Store.AddUser(l, l + QStringLiteral(" name"), pwd, admin, &error),
+                     qPrintable(error));
         }
         for (const qint64 id : {4711, 4712, 4800}) {
             TStoredProject p;

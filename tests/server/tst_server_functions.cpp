@@ -12,7 +12,8 @@ const QString kNoSession = QStringLiteral("Nicht angemeldet: bitte melden Sie si
 
 QString showJson(const QString &aComment)
 {
-    return QStringLiteral(R"({"Comment":"%1","Dates":"20250510","Parts":[],"MTyp":"VTOUR"})").arg(aComment);
+    return QStringLiteral(R"({"Comment":"%1","Dates":"20250510","Parts":[],"MTyp":"VTOUR"})")
+        .arg(aComment);
 }
 
 } // namespace
@@ -29,13 +30,30 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("msg");
         const QString wrong = QStringLiteral("Benutzername oder Passwort ist falsch.");
-        QTest::newRow("organiser") << "demo" << "omed" << "OK" << "";
-        QTest::newRow("login ignores case") << "DEMO" << "omed" << "OK" << "";
-        QTest::newRow("administrator") << "admin" << "nimda" << "OK" << "Admin-Login";
-        QTest::newRow("wrong password") << "demo" << "demo" << "error" << wrong;
-        QTest::newRow("password case matters") << "demo" << "OMED" << "error" << wrong;
-        QTest::newRow("unknown user") << "nobody" << "ydobon" << "error" << wrong;
-        QTest::newRow("empty user") << "" << "" << "error" << wrong;
+        QTest::newRow("organiser") << "demo"
+                                   << "omed"
+                                   << "OK"
+                                   << "";
+        QTest::newRow("login ignores case") << "DEMO"
+                                            << "omed"
+                                            << "OK"
+                                            << "";
+        QTest::newRow("administrator") << "admin"
+                                       << "nimda"
+                                       << "OK"
+                                       << "Admin-Login";
+        QTest::newRow("wrong password") << "demo"
+                                        << "demo"
+                                        << "error" << wrong;
+        QTest::newRow("password case matters") << "demo"
+                                               << "OMED"
+                                               << "error" << wrong;
+        QTest::newRow("unknown user") << "nobody"
+                                      << "ydobon"
+                                      << "error" << wrong;
+        QTest::newRow("empty user") << ""
+                                    << ""
+                                    << "error" << wrong;
     }
 
     void authenticate()
@@ -47,12 +65,14 @@ private slots:
         TServerFixture f;
         f.AddStandardData();
         const QUuid client = QUuid::createUuid();
-        const TCallOutcome out = f.Call(client, QStringLiteral("KOBUAUTHENTICATE"), {user, password});
+        const TCallOutcome out =
+            f.Call(client, QStringLiteral("KOBUAUTHENTICATE"), {user, password});
         QVERIFY2(out.Ok, qPrintable(out.Error));
         QCOMPARE(out.Object().value(QStringLiteral("status")).toString(), status);
         QCOMPARE(out.Object().value(QStringLiteral("msg")).toString(), msg);
         // Only a granted login opens a session for the client id.
-        const TCallOutcome env = f.Call(client, QStringLiteral("KOBUMODEL"), {user, QStringLiteral("ENV"), -1, QString()});
+        const TCallOutcome env = f.Call(client, QStringLiteral("KOBUMODEL"),
+                                        {user, QStringLiteral("ENV"), -1, QString()});
         QCOMPARE(env.Ok, status == QStringLiteral("OK"));
     }
 
@@ -64,38 +84,58 @@ private slots:
         KOBUClock::ScopedSource clock([&now] { return now; });
         const QUuid client = QUuid::createUuid();
         const auto login = [&](const QUuid &aClient, const QString &aPwd) {
-            return f.Call(aClient, QStringLiteral("KOBUAUTHENTICATE"), {QStringLiteral("demo"), aPwd}).Object();
+            return f
+                .Call(aClient, QStringLiteral("KOBUAUTHENTICATE"), {QStringLiteral("demo"), aPwd})
+                .Object();
         };
         for (int i = 0; i < TSyncSessions::kFreeFailures; ++i)
-            QCOMPARE(login(client, QStringLiteral("x")).value(QStringLiteral("status")).toString(), QStringLiteral("error"));
-        // Now even the right password waits, from this client id and for this user from another one.
+            QCOMPARE(login(client, QStringLiteral("x")).value(QStringLiteral("status")).toString(),
+                     QStringLiteral("error"));
+        // Now even the right password waits, from this client id and for this user from another
+        // one.
         QJsonObject refused = login(client, QStringLiteral("omed"));
         QCOMPARE(refused.value(QStringLiteral("status")).toString(), QStringLiteral("error"));
-        QVERIFY(refused.value(QStringLiteral("msg")).toString().startsWith(QStringLiteral("Zu viele")));
-        QCOMPARE(login(QUuid::createUuid(), QStringLiteral("omed")).value(QStringLiteral("status")).toString(),
+        QVERIFY(
+            refused.value(QStringLiteral("msg")).toString().startsWith(QStringLiteral("Zu viele")));
+        QCOMPARE(login(QUuid::createUuid(), QStringLiteral("omed"))
+                     .value(QStringLiteral("status"))
+                     .toString(),
                  QStringLiteral("error"));
         // Another user from another client is not held up.
-        QCOMPARE(f.Call(QUuid::createUuid(), QStringLiteral("KOBUAUTHENTICATE"), {QStringLiteral("other"), QStringLiteral("rehto")})
-                     .Object().value(QStringLiteral("status")).toString(),
+        QCOMPARE(f.Call(QUuid::createUuid(), QStringLiteral("KOBUAUTHENTICATE"),
+                        {QStringLiteral("other"), QStringLiteral("rehto")})
+                     .Object()
+                     .value(QStringLiteral("status"))
+                     .toString(),
                  QStringLiteral("OK"));
         now = now.addSecs(2);
-        QCOMPARE(login(client, QStringLiteral("omed")).value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+        QCOMPARE(login(client, QStringLiteral("omed")).value(QStringLiteral("status")).toString(),
+                 QStringLiteral("OK"));
         // Success forgets the failures.
-        QCOMPARE(login(client, QStringLiteral("x")).value(QStringLiteral("status")).toString(), QStringLiteral("error"));
-        QCOMPARE(login(client, QStringLiteral("omed")).value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+        QCOMPARE(login(client, QStringLiteral("x")).value(QStringLiteral("status")).toString(),
+                 QStringLiteral("error"));
+        QCOMPARE(login(client, QStringLiteral("omed")).value(QStringLiteral("status")).toString(),
+                 QStringLiteral("OK"));
     }
 
     void functionsNeedASession_data()
     {
         QTest::addColumn<QString>("func");
         QTest::addColumn<QVariantList>("args");
-        QTest::newRow("model") << "KOBUMODEL" << QVariantList{QStringLiteral("T1"), QStringLiteral("CTOU"), -1, QString()};
-        QTest::newRow("save") << "KOBUSAVEMODEL" << QVariantList{QStringLiteral("V4711"), QStringLiteral("VTOUR"), showJson({})};
+        QTest::newRow("model") << "KOBUMODEL"
+                               << QVariantList{QStringLiteral("T1"), QStringLiteral("CTOU"), -1,
+                                               QString()};
+        QTest::newRow("save") << "KOBUSAVEMODEL"
+                              << QVariantList{QStringLiteral("V4711"), QStringLiteral("VTOUR"),
+                                              showJson({})};
         QTest::newRow("head") << "KOBUSAVEMODEL"
-                              << QVariantList{QStringLiteral("4711"), QStringLiteral("HEAD"), QStringLiteral("Leer"), QString(), 4};
-        QTest::newRow("officials") << "KOBUSEARCHO" << QVariantList{QStringLiteral(R"({"last":"M","first":"","ph":"0"})")};
+                              << QVariantList{QStringLiteral("4711"), QStringLiteral("HEAD"),
+                                              QStringLiteral("Leer"), QString(), 4};
+        QTest::newRow("officials")
+            << "KOBUSEARCHO" << QVariantList{QStringLiteral(R"({"last":"M","first":"","ph":"0"})")};
         QTest::newRow("bic") << "KOBUBIC" << QVariantList{QStringLiteral("DEMODEBBXXX")};
-        QTest::newRow("iban") << "KOBUSEPA" << QVariantList{QStringLiteral("DE89370400440532013000")};
+        QTest::newRow("iban") << "KOBUSEPA"
+                              << QVariantList{QStringLiteral("DE89370400440532013000")};
     }
 
     void functionsNeedASession()
@@ -106,7 +146,8 @@ private slots:
         KOBUClock::ScopedSource clock([&now] { return now; });
         TServerFixture f;
         f.AddStandardData();
-        f.Store.PutTemplate(QStringLiteral("CTOU"), QStringLiteral("T1"), showJson(QStringLiteral("Vorlage")));
+        f.Store.PutTemplate(QStringLiteral("CTOU"), QStringLiteral("T1"),
+                            showJson(QStringLiteral("Vorlage")));
         const TCallOutcome anonymous = f.Call(QUuid::createUuid(), func, args);
         QVERIFY(!anonymous.Ok);
         QCOMPARE(anonymous.Error, kNoSession);
@@ -125,10 +166,11 @@ private slots:
         KOBUClock::ScopedSource clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 1), QTime(12, 0))));
         TServerFixture f(1);
         f.AddStandardData();
-        const TCallOutcome out = f.Call(QUuid::createUuid(), QStringLiteral("EXCEPTION"),
-                                        {111, QStringLiteral("Zugriffsverletzung"), QStringLiteral("EAccessViolation"),
-                                         QStringLiteral("7"), QStringLiteral("Bericht\r\nZeile 2")},
-                                        QByteArray("\x89PNG-bytes", 10));
+        const TCallOutcome out =
+            f.Call(QUuid::createUuid(), QStringLiteral("EXCEPTION"),
+                   {111, QStringLiteral("Zugriffsverletzung"), QStringLiteral("EAccessViolation"),
+                    QStringLiteral("7"), QStringLiteral("Bericht\r\nZeile 2")},
+                   QByteArray("\x89PNG-bytes", 10));
         QVERIFY2(out.Ok, qPrintable(out.Error));
         QCOMPARE(out.Result, QVariant(true));
         const QList<TStoredException> stored = f.Store.Exceptions(0, 0);
@@ -155,8 +197,9 @@ private slots:
         TServerFixture f;
         f.AddStandardData();
         const QUuid demo = f.Login(QStringLiteral("demo"));
-        const TCallOutcome env = f.Call(demo, QStringLiteral("KOBUMODEL"),
-                                        {QStringLiteral("demo"), QStringLiteral("ENV"), -1, QStringLiteral("0.1.0.1")});
+        const TCallOutcome env =
+            f.Call(demo, QStringLiteral("KOBUMODEL"),
+                   {QStringLiteral("demo"), QStringLiteral("ENV"), -1, QStringLiteral("0.1.0.1")});
         QVERIFY2(env.Ok, qPrintable(env.Error));
         const QJsonArray projects = env.Object().value(QStringLiteral("projects")).toArray();
         QCOMPARE(projects.size(), 2);
@@ -167,7 +210,8 @@ private slots:
         QCOMPARE(first.value(QStringLiteral("MTyp")).toString(), QStringLiteral("HEAD"));
         const QJsonObject data = first.value(QStringLiteral("data")).toObject();
         QCOMPARE(data.value(QStringLiteral("blankTemplate")).toString(), QStringLiteral("True"));
-        QCOMPARE(data.value(QStringLiteral("templatesT")).toArray(), QJsonArray{QStringLiteral("T1")});
+        QCOMPARE(data.value(QStringLiteral("templatesT")).toArray(),
+                 QJsonArray{QStringLiteral("T1")});
         QVERIFY(data.value(QStringLiteral("templatesTP")).isArray());
         QCOMPARE(data.value(QStringLiteral("MTyp")).toString(), QStringLiteral("TREG"));
         const QJsonObject settings = env.Object().value(QStringLiteral("settings")).toObject();
@@ -178,16 +222,33 @@ private slots:
         const QString saved = QStringLiteral(
             R"({"projects":[{"id":"4800","name":"x","state":"1","lv":"3","data":{},"MTyp":"HEAD"}],)"
             R"("settings":{"name":"Neu","last":"2025-01-01T00:00:00.000Z","savepwd":"True","setset":"False","noClosed":"True","MTyp":"BASE"}})");
-        QVERIFY(f.Call(demo, QStringLiteral("KOBUSAVEMODEL"), {QStringLiteral("EM"), QStringLiteral("ENV"), saved}).Ok);
-        const QJsonObject again = f.Call(demo, QStringLiteral("KOBUMODEL"), {QStringLiteral("demo"), QStringLiteral("ENV"), -1, QString()}).Object();
+        QVERIFY(f.Call(demo, QStringLiteral("KOBUSAVEMODEL"),
+                       {QStringLiteral("EM"), QStringLiteral("ENV"), saved})
+                    .Ok);
+        const QJsonObject again =
+            f.Call(demo, QStringLiteral("KOBUMODEL"),
+                   {QStringLiteral("demo"), QStringLiteral("ENV"), -1, QString()})
+                .Object();
         QCOMPARE(again.value(QStringLiteral("projects")).toArray().size(), 2);
-        QCOMPARE(again.value(QStringLiteral("settings")).toObject().value(QStringLiteral("noClosed")).toString(), QStringLiteral("True"));
-        QCOMPARE(again.value(QStringLiteral("settings")).toObject().value(QStringLiteral("savepwd")).toString(), QStringLiteral("True"));
+        QCOMPARE(again.value(QStringLiteral("settings"))
+                     .toObject()
+                     .value(QStringLiteral("noClosed"))
+                     .toString(),
+                 QStringLiteral("True"));
+        QCOMPARE(again.value(QStringLiteral("settings"))
+                     .toObject()
+                     .value(QStringLiteral("savepwd"))
+                     .toString(),
+                 QStringLiteral("True"));
 
         // Another user's environment is refused; a user without shows gets "noUser".
-        QVERIFY(!f.Call(demo, QStringLiteral("KOBUMODEL"), {QStringLiteral("other"), QStringLiteral("ENV"), -1, QString()}).Ok);
+        QVERIFY(!f.Call(demo, QStringLiteral("KOBUMODEL"),
+                        {QStringLiteral("other"), QStringLiteral("ENV"), -1, QString()})
+                     .Ok);
         const QUuid empty = f.Login(QStringLiteral("empty"));
-        QCOMPARE(f.Call(empty, QStringLiteral("KOBUMODEL"), {QStringLiteral("empty"), QStringLiteral("ENV"), -1, QString()}).Text(),
+        QCOMPARE(f.Call(empty, QStringLiteral("KOBUMODEL"),
+                        {QStringLiteral("empty"), QStringLiteral("ENV"), -1, QString()})
+                     .Text(),
                  QStringLiteral(R"({"error":"noUser"})"));
     }
 
@@ -202,13 +263,17 @@ private slots:
         const auto model = [&](const QString &aKey, const QString &aTyp) {
             return f.Call(demo, QStringLiteral("KOBUMODEL"), {aKey, aTyp, -1, QString()});
         };
-        QCOMPARE(model(QStringLiteral("H4711"), QStringLiteral("HAND")).Text(), QStringLiteral("{}"));
-        QCOMPARE(model(QStringLiteral("4711"), QStringLiteral("VERSION")).Text(), showJson(QStringLiteral("vorbereitet")));
-        QCOMPARE(model(QStringLiteral("4712"), QStringLiteral("VERSION")).Text(), QStringLiteral("{}"));
+        QCOMPARE(model(QStringLiteral("H4711"), QStringLiteral("HAND")).Text(),
+                 QStringLiteral("{}"));
+        QCOMPARE(model(QStringLiteral("4711"), QStringLiteral("VERSION")).Text(),
+                 showJson(QStringLiteral("vorbereitet")));
+        QCOMPARE(model(QStringLiteral("4712"), QStringLiteral("VERSION")).Text(),
+                 QStringLiteral("{}"));
 
         for (const QString &comment : {QStringLiteral("eins"), QStringLiteral("zwei")}) {
-            const TCallOutcome saved = f.Call(demo, QStringLiteral("KOBUSAVEMODEL"),
-                                              {QStringLiteral("V4711"), QStringLiteral("VTOUR"), showJson(comment)});
+            const TCallOutcome saved =
+                f.Call(demo, QStringLiteral("KOBUSAVEMODEL"),
+                       {QStringLiteral("V4711"), QStringLiteral("VTOUR"), showJson(comment)});
             QVERIFY2(saved.Ok, qPrintable(saved.Error));
             now = now.addSecs(60);
         }
@@ -221,22 +286,36 @@ private slots:
         QCOMPARE(second.value(QStringLiteral("owner")).toString(), QStringLiteral("KOBU"));
         QCOMPARE(second.value(QStringLiteral("MTyp")).toString(), QStringLiteral("VERSION"));
         // The server's time with its clock offset, in the models' form.
-        QCOMPARE(second.value(QStringLiteral("time")).toString(), QStringLiteral("2025-03-03T09:31:15.250Z"));
-        QCOMPARE(model(QStringLiteral("4711"), QStringLiteral("VERSION")).Text(), showJson(QStringLiteral("zwei")));
-        QCOMPARE(model(QStringLiteral("V4711"), QStringLiteral("VTOUR")).Text(), showJson(QStringLiteral("zwei")));
+        QCOMPARE(second.value(QStringLiteral("time")).toString(),
+                 QStringLiteral("2025-03-03T09:31:15.250Z"));
+        QCOMPARE(model(QStringLiteral("4711"), QStringLiteral("VERSION")).Text(),
+                 showJson(QStringLiteral("zwei")));
+        QCOMPARE(model(QStringLiteral("V4711"), QStringLiteral("VTOUR")).Text(),
+                 showJson(QStringLiteral("zwei")));
     }
 
     void foreignProjectsAreRefused_data()
     {
         QTest::addColumn<QString>("func");
         QTest::addColumn<QVariantList>("args");
-        QTest::newRow("handling") << "KOBUMODEL" << QVariantList{QStringLiteral("H4800"), QStringLiteral("HAND"), -1, QString()};
-        QTest::newRow("version") << "KOBUMODEL" << QVariantList{QStringLiteral("4800"), QStringLiteral("VERSION"), -1, QString()};
-        QTest::newRow("unknown project") << "KOBUMODEL" << QVariantList{QStringLiteral("9999"), QStringLiteral("VERSION"), -1, QString()};
-        QTest::newRow("bad key") << "KOBUMODEL" << QVariantList{QStringLiteral("Hx"), QStringLiteral("HAND"), -1, QString()};
-        QTest::newRow("save show") << "KOBUSAVEMODEL" << QVariantList{QStringLiteral("V4800"), QStringLiteral("VTOUR"), showJson({})};
+        QTest::newRow("handling") << "KOBUMODEL"
+                                  << QVariantList{QStringLiteral("H4800"), QStringLiteral("HAND"),
+                                                  -1, QString()};
+        QTest::newRow("version") << "KOBUMODEL"
+                                 << QVariantList{QStringLiteral("4800"), QStringLiteral("VERSION"),
+                                                 -1, QString()};
+        QTest::newRow("unknown project")
+            << "KOBUMODEL"
+            << QVariantList{QStringLiteral("9999"), QStringLiteral("VERSION"), -1, QString()};
+        QTest::newRow("bad key") << "KOBUMODEL"
+                                 << QVariantList{QStringLiteral("Hx"), QStringLiteral("HAND"), -1,
+                                                 QString()};
+        QTest::newRow("save show")
+            << "KOBUSAVEMODEL"
+            << QVariantList{QStringLiteral("V4800"), QStringLiteral("VTOUR"), showJson({})};
         QTest::newRow("save header") << "KOBUSAVEMODEL"
-                                     << QVariantList{qint64(4800), QStringLiteral("HEAD"), QStringLiteral("Leer"), QString(), 4};
+                                     << QVariantList{qint64(4800), QStringLiteral("HEAD"),
+                                                     QStringLiteral("Leer"), QString(), 4};
     }
 
     void foreignProjectsAreRefused()
@@ -248,13 +327,16 @@ private slots:
         f.Store.SetPreparedShow(4800, showJson(QStringLiteral("fremd")));
         const TCallOutcome out = f.Call(f.Login(QStringLiteral("demo")), func, args);
         QVERIFY(!out.Ok);
-        QVERIFY2(out.Error.startsWith(QStringLiteral("Kein Zugriff")) || out.Error.startsWith(QStringLiteral("Ungültiger Schlüssel")),
+        QVERIFY2(out.Error.startsWith(QStringLiteral("Kein Zugriff")) ||
+                     out.Error.startsWith(QStringLiteral("Ungültiger Schlüssel")),
                  qPrintable(out.Error));
         QVERIFY(f.Store.Versions(4800).isEmpty());
         QCOMPARE(f.Store.Project(4800)->State, 1);
         // Its owner gets it.
-        QVERIFY(func != QStringLiteral("KOBUMODEL") || args[0].toString() != QStringLiteral("4800")
-                || f.Call(f.Login(QStringLiteral("other")), func, args).Text() == showJson(QStringLiteral("fremd")));
+        QVERIFY(func != QStringLiteral("KOBUMODEL") ||
+                args[0].toString() != QStringLiteral("4800") ||
+                f.Call(f.Login(QStringLiteral("other")), func, args).Text() ==
+                    showJson(QStringLiteral("fremd")));
     }
 
     void headerStateAndOriginAreRecorded()
@@ -265,11 +347,15 @@ private slots:
         const QUuid demo = f.Login(QStringLiteral("demo"));
         // The start of work: id as a 64-bit number, the origin, no name.
         QVERIFY(f.Call(demo, QStringLiteral("KOBUSAVEMODEL"),
-                       {qint64(4711), QStringLiteral("HEAD"), QStringLiteral("Vorlage 324815"), QString(), 4}).Ok);
+                       {qint64(4711), QStringLiteral("HEAD"), QStringLiteral("Vorlage 324815"),
+                        QString(), 4})
+                    .Ok);
         QCOMPARE(f.Store.Project(4711)->State, 4);
         // The hand-over: id as text, the program version and the name.
         QVERIFY(f.Call(demo, QStringLiteral("KOBUSAVEMODEL"),
-                       {QStringLiteral("4711"), QStringLiteral("HEAD"), QStringLiteral("0.1.0.1"), QStringLiteral("Turnier 4711"), 5}).Ok);
+                       {QStringLiteral("4711"), QStringLiteral("HEAD"), QStringLiteral("0.1.0.1"),
+                        QStringLiteral("Turnier 4711"), 5})
+                    .Ok);
         QCOMPARE(f.Store.Project(4711)->State, 5);
         const QList<TStoredOrigin> origins = f.Store.Origins(4711);
         QCOMPARE(origins.size(), 2);
@@ -280,24 +366,39 @@ private slots:
         QCOMPARE(origins[1].Name, QStringLiteral("Turnier 4711"));
         QCOMPARE(origins[1].Time, QStringLiteral("2025-03-01T08:00:00.000Z"));
         // The environment shows the new state.
-        const QJsonObject env = f.Call(demo, QStringLiteral("KOBUMODEL"), {QStringLiteral("demo"), QStringLiteral("ENV"), -1, QString()}).Object();
-        QCOMPARE(env.value(QStringLiteral("projects")).toArray()[0].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("5"));
+        const QJsonObject env =
+            f.Call(demo, QStringLiteral("KOBUMODEL"),
+                   {QStringLiteral("demo"), QStringLiteral("ENV"), -1, QString()})
+                .Object();
+        QCOMPARE(env.value(QStringLiteral("projects"))
+                     .toArray()[0]
+                     .toObject()
+                     .value(QStringLiteral("state"))
+                     .toString(),
+                 QStringLiteral("5"));
     }
 
     void badSavesAreRefusedAndStoreNothing_data()
     {
         QTest::addColumn<QVariantList>("args");
         QTest::addColumn<QString>("error");
-        QTest::newRow("not JSON") << QVariantList{QStringLiteral("V4711"), QStringLiteral("VTOUR"), QStringLiteral("{kaputt")}
+        QTest::newRow("not JSON") << QVariantList{QStringLiteral("V4711"), QStringLiteral("VTOUR"),
+                                                  QStringLiteral("{kaputt")}
                                   << "KOBUSAVEMODEL VTOUR: kein gültiges JSON-Objekt";
-        QTest::newRow("array") << QVariantList{QStringLiteral("X"), QStringLiteral("TEXT"), QStringLiteral("[]")}
+        QTest::newRow("array") << QVariantList{QStringLiteral("X"), QStringLiteral("TEXT"),
+                                               QStringLiteral("[]")}
                                << "KOBUSAVEMODEL TEXT: kein gültiges JSON-Objekt";
-        QTest::newRow("four arguments") << QVariantList{QStringLiteral("V4711"), QStringLiteral("VTOUR"), showJson({}), 1}
-                                        << "KOBUSAVEMODEL erwartet 3 oder 5 Argumente, nicht 4.";
-        QTest::newRow("state out of range") << QVariantList{QStringLiteral("4711"), QStringLiteral("HEAD"), QStringLiteral("Leer"), QString(), 9}
-                                            << "Ungültiger Status der Veranstaltung: 9";
-        QTest::newRow("five without HEAD") << QVariantList{QStringLiteral("4711"), QStringLiteral("TREG"), QStringLiteral("Leer"), QString(), 4}
-                                           << "KOBUSAVEMODEL mit 5 Argumenten erwartet den Typ HEAD.";
+        QTest::newRow("four arguments")
+            << QVariantList{QStringLiteral("V4711"), QStringLiteral("VTOUR"), showJson({}), 1}
+            << "KOBUSAVEMODEL erwartet 3 oder 5 Argumente, nicht 4.";
+        QTest::newRow("state out of range")
+            << QVariantList{QStringLiteral("4711"), QStringLiteral("HEAD"), QStringLiteral("Leer"),
+                            QString(), 9}
+            << "Ungültiger Status der Veranstaltung: 9";
+        QTest::newRow("five without HEAD")
+            << QVariantList{QStringLiteral("4711"), QStringLiteral("TREG"), QStringLiteral("Leer"),
+                            QString(), 4}
+            << "KOBUSAVEMODEL mit 5 Argumenten erwartet den Typ HEAD.";
     }
 
     void badSavesAreRefusedAndStoreNothing()
@@ -312,7 +413,9 @@ private slots:
         QCOMPARE(out.Error, error);
         QVERIFY(f.Store.Versions(4711).isEmpty());
         QCOMPARE(f.Store.Project(4711)->State, 1);
-        QCOMPARE(f.Store.Document(f.Store.UserByLogin(QStringLiteral("demo"))->Id, QStringLiteral("X"), QStringLiteral("TEXT")), QString());
+        QCOMPARE(f.Store.Document(f.Store.UserByLogin(QStringLiteral("demo"))->Id,
+                                  QStringLiteral("X"), QStringLiteral("TEXT")),
+                 QString());
     }
 
     void referenceDataAndTheUsersOwnStore()
@@ -323,29 +426,40 @@ private slots:
         f.Store.PutCatalogue(QStringLiteral("20250301"), QStringLiteral(R"({"cat":"2025"})"));
         f.Store.PutValueObject(QStringLiteral("1"), QStringLiteral(R"({"Name":"1"})"));
         f.Store.PutTournamentSettings(3, QStringLiteral(R"({"lv":"3"})"));
-        f.Store.PutTemplate(QStringLiteral("CTOUP"), QStringLiteral("P1"), QStringLiteral(R"({"MTyp":"VPART"})"));
+        f.Store.PutTemplate(QStringLiteral("CTOUP"), QStringLiteral("P1"),
+                            QStringLiteral(R"({"MTyp":"VPART"})"));
         const QUuid demo = f.Login(QStringLiteral("demo"));
         const auto model = [&](const QString &aKey, const QString &aTyp, int aLv = -1) {
             return f.Call(demo, QStringLiteral("KOBUMODEL"), {aKey, aTyp, aLv, QString()}).Text();
         };
         QCOMPARE(model(QStringLiteral("20231231"), QStringLiteral("CAT")), QStringLiteral("{}"));
-        QCOMPARE(model(QStringLiteral("20240101"), QStringLiteral("CAT")), QStringLiteral(R"({"cat":"2024"})"));
-        QCOMPARE(model(QStringLiteral("20250228"), QStringLiteral("CAT")), QStringLiteral(R"({"cat":"2024"})"));
-        QCOMPARE(model(QStringLiteral("20250301"), QStringLiteral("CAT")), QStringLiteral(R"({"cat":"2025"})"));
-        QVERIFY(model(QStringLiteral("20251301"), QStringLiteral("CAT")).startsWith(QStringLiteral("<exception> Ungültiges Datum")));
-        QCOMPARE(model(QStringLiteral("1"), QStringLiteral("VVO")), QStringLiteral(R"({"Name":"1"})"));
+        QCOMPARE(model(QStringLiteral("20240101"), QStringLiteral("CAT")),
+                 QStringLiteral(R"({"cat":"2024"})"));
+        QCOMPARE(model(QStringLiteral("20250228"), QStringLiteral("CAT")),
+                 QStringLiteral(R"({"cat":"2024"})"));
+        QCOMPARE(model(QStringLiteral("20250301"), QStringLiteral("CAT")),
+                 QStringLiteral(R"({"cat":"2025"})"));
+        QVERIFY(model(QStringLiteral("20251301"), QStringLiteral("CAT"))
+                    .startsWith(QStringLiteral("<exception> Ungültiges Datum")));
+        QCOMPARE(model(QStringLiteral("1"), QStringLiteral("VVO")),
+                 QStringLiteral(R"({"Name":"1"})"));
         QCOMPARE(model(QStringLiteral("2"), QStringLiteral("VVO")), QStringLiteral("{}"));
-        QCOMPARE(model(QStringLiteral("V4711"), QStringLiteral("TSET"), 3), QStringLiteral(R"({"lv":"3"})"));
+        QCOMPARE(model(QStringLiteral("V4711"), QStringLiteral("TSET"), 3),
+                 QStringLiteral(R"({"lv":"3"})"));
         QCOMPARE(model(QStringLiteral("V4711"), QStringLiteral("TSET"), 4), QStringLiteral("{}"));
-        QCOMPARE(model(QStringLiteral("P1"), QStringLiteral("CTOUP")), QStringLiteral(R"({"MTyp":"VPART"})"));
+        QCOMPARE(model(QStringLiteral("P1"), QStringLiteral("CTOUP")),
+                 QStringLiteral(R"({"MTyp":"VPART"})"));
         QCOMPARE(model(QStringLiteral("P1"), QStringLiteral("CTOU")), QStringLiteral("{}"));
 
         // Anything else is kept per user: the next read returns it, to that user only.
         const QString text = QStringLiteral(R"({"Text":"Hallo","MTyp":"TEXT"})");
-        QVERIFY(f.Call(demo, QStringLiteral("KOBUSAVEMODEL"), {QStringLiteral("K1"), QStringLiteral("TEXT"), text}).Ok);
+        QVERIFY(f.Call(demo, QStringLiteral("KOBUSAVEMODEL"),
+                       {QStringLiteral("K1"), QStringLiteral("TEXT"), text})
+                    .Ok);
         QCOMPARE(model(QStringLiteral("K1"), QStringLiteral("TEXT")), text);
         QCOMPARE(f.Call(f.Login(QStringLiteral("other")), QStringLiteral("KOBUMODEL"),
-                        {QStringLiteral("K1"), QStringLiteral("TEXT"), -1, QString()}).Text(),
+                        {QStringLiteral("K1"), QStringLiteral("TEXT"), -1, QString()})
+                     .Text(),
                  QStringLiteral("{}"));
     }
 };

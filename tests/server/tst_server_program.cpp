@@ -3,8 +3,8 @@
 #include "HvSyncClientConnectorRO.h"
 #include "SyncServerRunner.h"
 
-#include <QJsonArray>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QProcess>
 #include <QSqlQuery>
 
@@ -18,7 +18,8 @@ const QString kHost = QStringLiteral("127.0.0.1");
 class TClient
 {
 public:
-    TClient(quint16 aPort, const QString &aEnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword)
+    TClient(quint16 aPort,
+            const QString &aEnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword)
         : fPort(aPort)
     {
         TSyncTransportSettings settings = TSyncTransportSettings::Defaults();
@@ -41,7 +42,8 @@ public:
 
     QString Login(const QString &aUser, const QString &aPassword)
     {
-        return QJsonDocument::fromJson(Call(QStringLiteral("KOBUAUTHENTICATE"), {aUser, aPassword}).toUtf8())
+        return QJsonDocument::fromJson(
+                   Call(QStringLiteral("KOBUAUTHENTICATE"), {aUser, aPassword}).toUtf8())
             .object()
             .value(QStringLiteral("status"))
             .toString();
@@ -52,7 +54,8 @@ private:
     std::unique_ptr<THvkSyncClientConnectorRO> fConnector;
 };
 
-int runProgram(const QStringList &aArgs, const QByteArray &aInput = {}, QByteArray *aOutput = nullptr)
+int runProgram(const QStringList &aArgs, const QByteArray &aInput = {},
+               QByteArray *aOutput = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral(KOBU_SERVER_PROGRAM), aArgs);
@@ -85,8 +88,11 @@ private slots:
             TSyncStore store;
             QString error;
             QVERIFY2(store.Open(db, &error), qPrintable(error));
-            QVERIFY(store.AddUser(QStringLiteral("demo"), QStringLiteral("Demo"), QStringLiteral("pw"), false, &error));
-            store.PutProject(TStoredProject{4711, QStringLiteral("Turnier"), 3, 1, QString(), true, {}, {}}, true);
+            QVERIFY(store.AddUser(QStringLiteral("demo"), QStringLiteral("Demo"),
+                                  QStringLiteral("pw"), false, &error));
+            store.PutProject(
+                TStoredProject{4711, QStringLiteral("Turnier"), 3, 1, QString(), true, {}, {}},
+                true);
             QVERIFY(store.AssignProject(4711, QStringLiteral("demo"), &error));
         }
         TSyncServerConfig config;
@@ -97,24 +103,37 @@ private slots:
             QString error;
             QVERIFY2(runner.Start(0, &error), qPrintable(error));
             TClient client(runner.Port());
-            QCOMPARE(client.Login(QStringLiteral("demo"), QStringLiteral("pw")), QStringLiteral("OK"));
-            QCOMPARE(client.Call(QStringLiteral("KOBUSAVEMODEL"), {QStringLiteral("V4711"), QStringLiteral("VTOUR"), show}),
+            QCOMPARE(client.Login(QStringLiteral("demo"), QStringLiteral("pw")),
+                     QStringLiteral("OK"));
+            QCOMPARE(client.Call(QStringLiteral("KOBUSAVEMODEL"),
+                                 {QStringLiteral("V4711"), QStringLiteral("VTOUR"), show}),
                      QStringLiteral("OK"));
             // A client with another envelope password is not understood.
             TClient stranger(runner.Port(), QStringLiteral("falsch"));
-            QVERIFY(stranger.Call(QStringLiteral("KOBUAUTHENTICATE"), {QStringLiteral("demo"), QStringLiteral("pw")})
+            QVERIFY(stranger
+                        .Call(QStringLiteral("KOBUAUTHENTICATE"),
+                              {QStringLiteral("demo"), QStringLiteral("pw")})
                         .startsWith(QStringLiteral("<error> ")));
         }
         TSyncServerRunner runner(config);
         QString error;
         QVERIFY2(runner.Start(0, &error), qPrintable(error));
         TClient client(runner.Port());
-        QVERIFY(client.Call(QStringLiteral("KOBUMODEL"), {QStringLiteral("4711"), QStringLiteral("VERSION"), -1, QString()})
+        QVERIFY(client
+                    .Call(QStringLiteral("KOBUMODEL"),
+                          {QStringLiteral("4711"), QStringLiteral("VERSION"), -1, QString()})
                     .startsWith(QStringLiteral("<error> ")));
         QCOMPARE(client.Login(QStringLiteral("demo"), QStringLiteral("pw")), QStringLiteral("OK"));
-        QCOMPARE(client.Call(QStringLiteral("KOBUMODEL"), {QStringLiteral("4711"), QStringLiteral("VERSION"), -1, QString()}), show);
-        const QJsonObject hand = QJsonDocument::fromJson(
-            client.Call(QStringLiteral("KOBUMODEL"), {QStringLiteral("H4711"), QStringLiteral("HAND"), -1, QString()}).toUtf8()).object();
+        QCOMPARE(client.Call(QStringLiteral("KOBUMODEL"),
+                             {QStringLiteral("4711"), QStringLiteral("VERSION"), -1, QString()}),
+                 show);
+        const QJsonObject hand =
+            QJsonDocument::fromJson(
+                client
+                    .Call(QStringLiteral("KOBUMODEL"),
+                          {QStringLiteral("H4711"), QStringLiteral("HAND"), -1, QString()})
+                    .toUtf8())
+                .object();
         QCOMPARE(hand.value(QStringLiteral("vlist")).toArray().size(), 1);
     }
 
@@ -129,7 +148,8 @@ private slots:
             QCOMPARE(store.SchemaVersion(), TSyncStore::kSchemaVersion);
         }
         {
-            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            QSqlDatabase raw =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
             raw.setDatabaseName(db);
             QVERIFY(raw.open());
             QSqlQuery(raw).exec(QStringLiteral("PRAGMA user_version=99"));
@@ -148,27 +168,45 @@ private slots:
         const QString db = dir.filePath(QStringLiteral("admin.sqlite"));
         QByteArray output;
         QCOMPARE(runProgram({QStringLiteral("--help")}, {}, &output), 0);
-        for (const char *word : {"add-user", "set-password", "assign", "import", "--listen", "--db", "--seed", "--demo"})
+        for (const char *word : {"add-user", "set-password", "assign", "import", "--listen", "--db",
+                                 "--seed", "--demo"})
             QVERIFY2(output.contains(word), word);
 
-        QCOMPARE(runProgram({QStringLiteral("import"), QStringLiteral(KOBU_DEMO_DIR), QStringLiteral("--db"), db}), 0);
-        QCOMPARE(runProgram({QStringLiteral("add-user"), QStringLiteral("carla"), QStringLiteral("--name"),
-                             QStringLiteral("Carla Reiter"), QStringLiteral("--db"), db},
+        QCOMPARE(runProgram({QStringLiteral("import"), QStringLiteral(KOBU_DEMO_DIR),
+                             QStringLiteral("--db"), db}),
+                 0);
+        QCOMPARE(runProgram({QStringLiteral("add-user"), QStringLiteral("carla"),
+                             QStringLiteral("--name"), QStringLiteral("Carla Reiter"),
+                             QStringLiteral("--db"), db},
                             "geheim 1\n", &output),
                  0);
         QVERIFY(!output.contains("geheim"));
-        QCOMPARE(runProgram({QStringLiteral("assign"), QStringLiteral("4714"), QStringLiteral("carla"), QStringLiteral("--db"), db}), 0);
+        QCOMPARE(runProgram({QStringLiteral("assign"), QStringLiteral("4714"),
+                             QStringLiteral("carla"), QStringLiteral("--db"), db}),
+                 0);
         // Errors: an unknown project, a second user of the same name, no password.
-        QCOMPARE(runProgram({QStringLiteral("assign"), QStringLiteral("1"), QStringLiteral("carla"), QStringLiteral("--db"), db}), 2);
-        QCOMPARE(runProgram({QStringLiteral("add-user"), QStringLiteral("CARLA"), QStringLiteral("--db"), db}, "x\n"), 2);
-        QCOMPARE(runProgram({QStringLiteral("set-password"), QStringLiteral("carla"), QStringLiteral("--db"), db}, ""), 2);
-        QCOMPARE(runProgram({QStringLiteral("set-password"), QStringLiteral("carla"), QStringLiteral("--db"), db}, "neu\r\n"), 0);
+        QCOMPARE(runProgram({QStringLiteral("assign"), QStringLiteral("1"), QStringLiteral("carla"),
+                             QStringLiteral("--db"), db}),
+                 2);
+        QCOMPARE(runProgram({QStringLiteral("add-user"), QStringLiteral("CARLA"),
+                             QStringLiteral("--db"), db},
+                            "x\n"),
+                 2);
+        QCOMPARE(runProgram({QStringLiteral("set-password"), QStringLiteral("carla"),
+                             QStringLiteral("--db"), db},
+                            ""),
+                 2);
+        QCOMPARE(runProgram({QStringLiteral("set-password"), QStringLiteral("carla"),
+                             QStringLiteral("--db"), db},
+                            "neu\r\n"),
+                 0);
 
         TSyncStore store;
         QString error;
         QVERIFY(store.Open(db, &error));
         QVERIFY(!store.CheckPassword(QStringLiteral("carla"), QStringLiteral("geheim 1")));
-        const std::optional<TStoredUser> carla = store.CheckPassword(QStringLiteral("carla"), QStringLiteral("neu"));
+        const std::optional<TStoredUser> carla =
+            store.CheckPassword(QStringLiteral("carla"), QStringLiteral("neu"));
         QVERIFY(carla);
         QCOMPARE(carla->DisplayName, QStringLiteral("Carla Reiter"));
         QCOMPARE(store.ProjectsOfUser(carla->Id).size(), 1);
@@ -184,8 +222,8 @@ private slots:
         QTemporaryDir dir;
         QProcess server;
         server.start(QStringLiteral(KOBU_SERVER_PROGRAM),
-                     {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                      dir.filePath(QStringLiteral("demo.sqlite"))});
+                     {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                      QStringLiteral("--db"), dir.filePath(QStringLiteral("demo.sqlite"))});
         QVERIFY(server.waitForStarted(10000));
         QByteArray out;
         QElapsedTimer timer;
@@ -199,15 +237,23 @@ private slots:
         QVERIFY2(port != 0, out.constData());
 
         TClient client(port);
-        QCOMPARE(client.Login(QStringLiteral("demo"), QStringLiteral("demo")), QStringLiteral("OK"));
-        const QJsonObject env = QJsonDocument::fromJson(
-            client.Call(QStringLiteral("KOBUMODEL"), {QStringLiteral("demo"), QStringLiteral("ENV"), -1, QString()}).toUtf8()).object();
+        QCOMPARE(client.Login(QStringLiteral("demo"), QStringLiteral("demo")),
+                 QStringLiteral("OK"));
+        const QJsonObject env =
+            QJsonDocument::fromJson(
+                client
+                    .Call(QStringLiteral("KOBUMODEL"),
+                          {QStringLiteral("demo"), QStringLiteral("ENV"), -1, QString()})
+                    .toUtf8())
+                .object();
         QStringList states;
         for (const QJsonValue &p : env.value(QStringLiteral("projects")).toArray())
             states.append(p.toObject().value(QStringLiteral("state")).toString());
-        QCOMPARE(states, (QStringList{QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("3")}));
+        QCOMPARE(states, (QStringList{QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("5"),
+                                      QStringLiteral("3")}));
         TClient admin(port);
-        QCOMPARE(admin.Call(QStringLiteral("KOBUAUTHENTICATE"), {QStringLiteral("admin"), QStringLiteral("admin")}),
+        QCOMPARE(admin.Call(QStringLiteral("KOBUAUTHENTICATE"),
+                            {QStringLiteral("admin"), QStringLiteral("admin")}),
                  QStringLiteral(R"({"msg":"Admin-Login","status":"OK"})"));
 
         ::kill(pid_t(server.processId()), SIGTERM);

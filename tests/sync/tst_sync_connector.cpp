@@ -28,8 +28,9 @@ struct TRecorder
     }
 };
 
-TSyncTransportSettings settings(const QString &aPassword = SyncServerLibrary::DefaultEnvelopePassword,
-                                int aTimeoutMs = 10000)
+TSyncTransportSettings
+settings(const QString &aPassword = SyncServerLibrary::DefaultEnvelopePassword,
+         int aTimeoutMs = 10000)
 {
     TSyncTransportSettings s = TSyncTransportSettings::Defaults();
     s.EnvelopePassword = aPassword;
@@ -97,7 +98,8 @@ private slots:
         THvkSyncClientConnectorRO connector(settings());
         QCOMPARE(connector.Connect(QStringLiteral("127.0.0.1"), port), 0);
 
-        QCOMPARE(connector.Request(QStringLiteral("RECORD"), {}), QVariant(QStringLiteral("{\"ok\":1}")));
+        QCOMPARE(connector.Request(QStringLiteral("RECORD"), {}),
+                 QVariant(QStringLiteral("{\"ok\":1}")));
         const QVariantList args{QStringLiteral("Müller"), 7, 2.5, true};
         connector.Request(QStringLiteral("RECORD"), args);
 
@@ -180,20 +182,23 @@ private slots:
         QFETCH(int, port);
         THvkSyncClientConnectorRO connector(settings());
         connector.ROConnector()->Init(QStringLiteral("127.0.0.1"), 9000);
-        QVERIFY(errorOf([&] { connector.Connect(host, port); })
-                    .startsWith(QStringLiteral("Invalid server address")));
+        QVERIFY(errorOf([&] {
+                    connector.Connect(host, port);
+                }).startsWith(QStringLiteral("Invalid server address")));
         // Nothing can be sent to the address of an earlier Init either.
         QCOMPARE(connector.ROConnector()->ROChannel()->TargetUrl, QUrl());
-        QVERIFY(errorOf([&] { connector.Request(QStringLiteral("X"), {}); })
-                    .contains(QStringLiteral("not initialised")));
+        QVERIFY(errorOf([&] {
+                    connector.Request(QStringLiteral("X"), {});
+                }).contains(QStringLiteral("not initialised")));
     }
 
     void failuresBecomeErrorsWithTheirText()
     {
         const quint16 port = startServer();
-        fServer->Service()->RegisterFunction(QStringLiteral("FAIL"), [](const TSyncFunctionCall &) -> TSyncFunctionResult {
-            throw EKOBUError(QStringLiteral("Modell nicht gefunden"));
-        });
+        fServer->Service()->RegisterFunction(
+            QStringLiteral("FAIL"), [](const TSyncFunctionCall &) -> TSyncFunctionResult {
+                throw EKOBUError(QStringLiteral("Modell nicht gefunden"));
+            });
         THvkSyncClientConnectorRO connector(settings());
         connector.Connect(QStringLiteral("127.0.0.1"), port);
         QCOMPARE(errorOf([&] { connector.Request(QStringLiteral("NOPE"), {}); }),
@@ -202,35 +207,41 @@ private slots:
                  QStringLiteral("Modell nicht gefunden"));
 
         THvkSyncClientConnectorRO wrongPassword(settings(QStringLiteral("not the password")));
-        QVERIFY(errorOf([&] { wrongPassword.Connect(QStringLiteral("127.0.0.1"), port); })
-                    .contains(QStringLiteral("could not be decrypted")));
+        QVERIFY(errorOf([&] {
+                    wrongPassword.Connect(QStringLiteral("127.0.0.1"), port);
+                }).contains(QStringLiteral("could not be decrypted")));
 
         // A status without a message (here a path the server does not serve) is
         // an error, never an empty success.
         connector.ROConnector()->ROChannel()->TargetUrl.setPath(QStringLiteral("/nothing"));
-        QVERIFY(errorOf([&] { connector.Request(QStringLiteral("NOPE"), {}); })
-                    .contains(QStringLiteral("HTTP status 404")));
+        QVERIFY(errorOf([&] {
+                    connector.Request(QStringLiteral("NOPE"), {});
+                }).contains(QStringLiteral("HTTP status 404")));
 
         THvkSyncClientConnectorRO notConnected(settings());
-        QVERIFY(errorOf([&] { notConnected.Request(QStringLiteral("X"), {}); })
-                    .contains(QStringLiteral("not initialised")));
+        QVERIFY(errorOf([&] {
+                    notConnected.Request(QStringLiteral("X"), {});
+                }).contains(QStringLiteral("not initialised")));
     }
 
     void unreachableAndSilentServersFailInTime()
     {
         QTcpServer silent; // accepts in the kernel's backlog but never answers
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        THvkSyncClientConnectorRO connector(settings(SyncServerLibrary::DefaultEnvelopePassword, 300));
+        THvkSyncClientConnectorRO connector(
+            settings(SyncServerLibrary::DefaultEnvelopePassword, 300));
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(errorOf([&] { connector.Connect(QStringLiteral("127.0.0.1"), silent.serverPort()); })
-                    .contains(QStringLiteral("Timeout")));
+        QVERIFY(errorOf([&] {
+                    connector.Connect(QStringLiteral("127.0.0.1"), silent.serverPort());
+                }).contains(QStringLiteral("Timeout")));
         QVERIFY(timer.elapsed() < 3000);
 
         const quint16 closedPort = silent.serverPort();
         silent.close();
-        QVERIFY(errorOf([&] { connector.Connect(QStringLiteral("127.0.0.1"), closedPort); })
-                    .contains(QStringLiteral("failed")));
+        QVERIFY(errorOf([&] {
+                    connector.Connect(QStringLiteral("127.0.0.1"), closedPort);
+                }).contains(QStringLiteral("failed")));
     }
 
     void getExceptionsReadsStoredReports()
@@ -281,14 +292,15 @@ private slots:
         env.insert(QStringLiteral("KOBU_AES_PASSWORD"), QStringLiteral("fromenv"));
         env.insert(QStringLiteral("KOBU_SYNC_DEFAULT_HOST"), QStringLiteral("sync.local"));
         env.insert(QStringLiteral("KOBU_SYNC_TIMEOUT_MS"), QStringLiteral("500"));
-        TSyncTransportSettings s = TSyncTransportSettings::FromSources({QStringLiteral("kobu")}, env);
+        TSyncTransportSettings s =
+            TSyncTransportSettings::FromSources({QStringLiteral("kobu")}, env);
         QCOMPARE(s.EnvelopePassword, QStringLiteral("fromenv"));
         QCOMPARE(s.DefaultHost, QStringLiteral("sync.local"));
         QCOMPARE(s.TimeoutMs, 500);
-        s = TSyncTransportSettings::FromSources({QStringLiteral("kobu"), QStringLiteral("/AESPassword=a=b"),
-                                                 QStringLiteral("/synctimeout=abc"),
-                                                 QStringLiteral("/defaulthost=127.0.0.2")},
-                                                env);
+        s = TSyncTransportSettings::FromSources(
+            {QStringLiteral("kobu"), QStringLiteral("/AESPassword=a=b"),
+             QStringLiteral("/synctimeout=abc"), QStringLiteral("/defaulthost=127.0.0.2")},
+            env);
         QCOMPARE(s.EnvelopePassword, QStringLiteral("a=b"));
         QCOMPARE(s.TimeoutMs, 500);
         QCOMPARE(s.DefaultHost, QStringLiteral("127.0.0.2"));

@@ -14,7 +14,8 @@ namespace {
 
 QByteArray seal(const QByteArray &aMessage, const QString &aPassword = DefaultEnvelopePassword)
 {
-    return ROWire::ComposeEnvelope(QStringLiteral("AES"), ROWire::AesEnvelopeSeal(aPassword, aMessage));
+    return ROWire::ComposeEnvelope(QStringLiteral("AES"),
+                                   ROWire::AesEnvelopeSeal(aPassword, aMessage));
 }
 
 ROWire::TROParsedMessage open(const QByteArray &aReply)
@@ -57,7 +58,8 @@ class TestSyncServer : public QObject
 private slots:
     void serverTimeFollowsClockAndOffset()
     {
-        KOBUClock::ScopedSource clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 14), QTime(18, 0))));
+        KOBUClock::ScopedSource clock(
+            KOBUClock::Fixed(QDateTime(QDate(2024, 5, 14), QTime(18, 0))));
         TSyncServerConfig config;
         config.ClockOffsetDays = 1;
         TKOBUSyncServerService service(config);
@@ -78,20 +80,21 @@ private slots:
         req.Operation = TSyncOperation::GetServerTime;
         const QByteArray plain = WriteRequest(req, true);
         QTest::newRow("not enveloped") << plain << "The request is not enveloped";
-        QTest::newRow("wrong password") << seal(plain, QStringLiteral("x"))
-                                        << "The request could not be decrypted (wrong envelope password?)";
-        QTest::newRow("header without body")
-            << seal(QByteArray("RO107") + QByteArray(23, '\0'))
-            << "Message too short: name needs 4 bytes, 0 left";
-        QTest::newRow("unknown function") << processRequest(QStringLiteral("KOBUNOTHING"))
-                                          << "Unknown function: KOBUNOTHING";
-        QTest::newRow("echo is off by default") << processRequest(QStringLiteral("ECHO"))
-                                                << "Unknown function: ECHO";
+        QTest::newRow("wrong password")
+            << seal(plain, QStringLiteral("x"))
+            << "The request could not be decrypted (wrong envelope password?)";
+        QTest::newRow("header without body") << seal(QByteArray("RO107") + QByteArray(23, '\0'))
+                                             << "Message too short: name needs 4 bytes, 0 left";
+        QTest::newRow("unknown function")
+            << processRequest(QStringLiteral("KOBUNOTHING")) << "Unknown function: KOBUNOTHING";
+        QTest::newRow("echo is off by default")
+            << processRequest(QStringLiteral("ECHO")) << "Unknown function: ECHO";
         ROWire::TROBinWriter w;
         w.WriteName(QStringLiteral("SyncServerService"));
         w.WriteName(QStringLiteral("Shutdown"));
         QTest::newRow("unknown operation")
-            << seal(ROWire::ComposeMessage(ROWire::TROMessageKind::Message, QUuid(), w.Data(), false))
+            << seal(ROWire::ComposeMessage(ROWire::TROMessageKind::Message, QUuid(), w.Data(),
+                                           false))
             << "Unknown operation: Shutdown";
     }
 
@@ -108,9 +111,10 @@ private slots:
     void handlerErrorsAndResultsReachTheClient()
     {
         TKOBUSyncServerService service;
-        service.RegisterFunction(QStringLiteral("BAD"), [](const TSyncFunctionCall &) -> TSyncFunctionResult {
-            throw std::runtime_error("internal detail");
-        });
+        service.RegisterFunction(QStringLiteral("BAD"),
+                                 [](const TSyncFunctionCall &) -> TSyncFunctionResult {
+                                     throw std::runtime_error("internal detail");
+                                 });
         service.RegisterFunction(QStringLiteral("DATE"), [](const TSyncFunctionCall &) {
             return TSyncFunctionResult{QVariant(QDate(2024, 1, 1)), {}}; // no wire encoding
         });
@@ -121,7 +125,8 @@ private slots:
                  QStringLiteral("Internal server error"));
         QVERIFY(exceptionText(service.HandleBin(processRequest(QStringLiteral("DATE"))).Body)
                     .startsWith(QStringLiteral("Unsupported variant type")));
-        const TSyncBinOutcome out = service.HandleBin(processRequest(QStringLiteral("SUM"), {2, 3}));
+        const TSyncBinOutcome out =
+            service.HandleBin(processRequest(QStringLiteral("SUM"), {2, 3}));
         QCOMPARE(out.Func, QStringLiteral("SUM"));
         QCOMPARE(ReadResponse(open(out.Body), TSyncOperation::ProcessRequest).Result, QVariant(5));
     }
@@ -135,12 +140,14 @@ private slots:
         QVERIFY2(runner.Start(0, &error), qPrintable(error));
         const QUrl url(QStringLiteral("http://127.0.0.1:%1/bin").arg(runner.Port()));
 
-        TROHttpReply reply = HttpPost(url, processRequest(QStringLiteral("X")), QStringLiteral("t"), 5000, 1 << 20);
+        TROHttpReply reply =
+            HttpPost(url, processRequest(QStringLiteral("X")), QStringLiteral("t"), 5000, 1 << 20);
         QCOMPARE(reply.Status, 500);
         QCOMPARE(exceptionText(reply.Body), QStringLiteral("Unknown function: X"));
 
-        reply = HttpPost(url, processRequest(QStringLiteral("X"), {QString(1900, QLatin1Char('a'))}),
-                         QStringLiteral("t"), 5000, 1 << 20);
+        reply =
+            HttpPost(url, processRequest(QStringLiteral("X"), {QString(1900, QLatin1Char('a'))}),
+                     QStringLiteral("t"), 5000, 1 << 20);
         QCOMPARE(reply.Status, 413);
         QCOMPARE(exceptionText(reply.Body), QStringLiteral("Request too large"));
 

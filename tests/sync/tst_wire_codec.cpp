@@ -26,8 +26,8 @@ QByteArray lenStr(const QByteArray &aText)
 
 QByteArray exampleHeader()
 {
-    return QByteArray("RO107") + hex("00 00 00 00 00 00 00")
-           + hex("67 45 23 01 AB 89 EF CD 01 23 45 67 89 AB CD EF");
+    return QByteArray("RO107") + hex("00 00 00 00 00 00 00") +
+           hex("67 45 23 01 AB 89 EF CD 01 23 45 67 89 AB CD EF");
 }
 
 QVariant roundTrip(const QVariant &aValue)
@@ -58,8 +58,8 @@ private slots:
         TSyncRequest req;
         req.Operation = TSyncOperation::GetServerTime;
         req.ClientId = kExampleClient;
-        const QByteArray expected = exampleHeader() + lenStr("SyncServerService")
-                                    + lenStr("GetServerTime");
+        const QByteArray expected =
+            exampleHeader() + lenStr("SyncServerService") + lenStr("GetServerTime");
         QCOMPARE(WriteRequest(req, true).toHex(' '), expected.toHex(' '));
     }
 
@@ -70,13 +70,11 @@ private slots:
         req.ClientId = kExampleClient;
         req.Func = QStringLiteral("KOBUMODEL");
         req.Args = {QStringLiteral("abc"), QStringLiteral("ENV"), -1, QStringLiteral("1.2.3.4")};
-        const QByteArray expected = exampleHeader() + lenStr("SyncServerService")
-                                    + lenStr("ProcessRequest") + lenStr("KOBUMODEL")
-                                    + hex("00 00 00 00") + hex("01 04 00 00 00")
-                                    + hex("08 00 00 00") + lenStr("abc") + hex("08 00 00 00")
-                                    + lenStr("ENV") + hex("03 00 00 00 FF FF FF FF")
-                                    + hex("08 00 00 00") + lenStr("1.2.3.4")
-                                    + hex("01 00 00 00 00");
+        const QByteArray expected =
+            exampleHeader() + lenStr("SyncServerService") + lenStr("ProcessRequest") +
+            lenStr("KOBUMODEL") + hex("00 00 00 00") + hex("01 04 00 00 00") + hex("08 00 00 00") +
+            lenStr("abc") + hex("08 00 00 00") + lenStr("ENV") + hex("03 00 00 00 FF FF FF FF") +
+            hex("08 00 00 00") + lenStr("1.2.3.4") + hex("01 00 00 00 00");
         QCOMPARE(WriteRequest(req, true).toHex(' '), expected.toHex(' '));
 
         // And the server reads it back as it was sent.
@@ -94,8 +92,8 @@ private slots:
         req.Operation = TSyncOperation::ProcessRequest;
         req.Func = QStringLiteral("F");
         const QByteArray msg = WriteRequest(req, true);
-        QVERIFY(msg.endsWith(lenStr("F") + hex("00 00 00 00") + hex("01 00 00 00 00")
-                             + hex("01 00 00 00 00")));
+        QVERIFY(msg.endsWith(lenStr("F") + hex("00 00 00 00") + hex("01 00 00 00 00") +
+                             hex("01 00 00 00 00")));
     }
 
     void variantRoundTrip_data()
@@ -147,9 +145,11 @@ private slots:
             << (hex("00 01 00 00 03 00 00 00") + QByteArray("\x80\xFC\x9F", 3))
             << QVariant(QStringLiteral("€üŸ"));
         QTest::newRow("Delphi UTF string")
-            << (hex("02 01 00 00 02 00 00 00") + QByteArray("\xC3\xBC")) << QVariant(QStringLiteral("ü"));
+            << (hex("02 01 00 00 02 00 00 00") + QByteArray("\xC3\xBC"))
+            << QVariant(QStringLiteral("ü"));
         QTest::newRow("array of Int32 with bounds 1..2")
-            << hex("03 20 00 00 01 00 00 00 02 00 00 00 03 00 00 00 07 00 00 00 03 00 00 00 08 00 00 00")
+            << hex("03 20 00 00 01 00 00 00 02 00 00 00 03 00 00 00 07 00 00 00 03 00 00 00 08 00 "
+                   "00 00")
             << QVariant(QVariantList{7, 8});
     }
 
@@ -167,8 +167,8 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QString>("error");
         const QByteArray header = exampleHeader();
-        const QByteArray head = header + lenStr("SyncServerService") + lenStr("ProcessRequest")
-                                + lenStr("F") + lenStr("");
+        const QByteArray head = header + lenStr("SyncServerService") + lenStr("ProcessRequest") +
+                                lenStr("F") + lenStr("");
         QTest::newRow("short header") << header.left(27) << "too short";
         QTest::newRow("wrong signature") << (QByteArray("RO106") + header.mid(5)) << "signature";
         QTest::newRow("unknown message type")
@@ -177,8 +177,8 @@ private slots:
         QTest::newRow("negative name length") << (header + hex("FF FF FF FF")) << "Negative";
         QTest::newRow("name longer than the message")
             << (header + hex("FF FF FF 7F") + "Sync") << "exceeds";
-        QTest::newRow("unknown service") << (header + lenStr("Other") + lenStr("GetServerTime"))
-                                         << "Unknown service: Other";
+        QTest::newRow("unknown service")
+            << (header + lenStr("Other") + lenStr("GetServerTime")) << "Unknown service: Other";
         QTest::newRow("unknown operation")
             << (header + lenStr("SyncServerService") + lenStr("Drop")) << "Unknown operation: Drop";
         QTest::newRow("huge argument count") << (head + hex("01 FF FF FF 7F")) << "exceeds";
@@ -224,7 +224,8 @@ private slots:
         QFETCH(int, bodySize);
         QFETCH(bool, compressed);
         const QByteArray body(bodySize, 'k');
-        const QByteArray msg = ROWire::ComposeMessage(TROMessageKind::Message, kExampleClient, body, true);
+        const QByteArray msg =
+            ROWire::ComposeMessage(TROMessageKind::Message, kExampleClient, body, true);
         QCOMPARE(msg[5] == '\x01', compressed);
         if (compressed)
             QVERIFY(msg.size() < body.size());
@@ -270,8 +271,9 @@ private slots:
 
     void exceptionMessageCarriesTheServerText()
     {
-        const QByteArray msg = ROWire::ComposeExceptionMessage(
-            kExampleClient, QStringLiteral("ESyncServerError"), QStringLiteral("Unknown function: X"), true);
+        const QByteArray msg =
+            ROWire::ComposeExceptionMessage(kExampleClient, QStringLiteral("ESyncServerError"),
+                                            QStringLiteral("Unknown function: X"), true);
         QCOMPARE(msg[6], '\x01');
         try {
             ReadResponse(parse(msg), TSyncOperation::ProcessRequest);
@@ -289,19 +291,22 @@ private slots:
         resp.ServerTime = 45000.5;
         const QByteArray msg = WriteResponse(kExampleClient, resp, true);
         QCOMPARE(ReadResponse(parse(msg), TSyncOperation::GetServerTime).ServerTime, 45000.5);
-        QVERIFY_THROWS_EXCEPTION(EWireError, ReadResponse(parse(msg), TSyncOperation::ProcessRequest));
+        QVERIFY_THROWS_EXCEPTION(EWireError,
+                                 ReadResponse(parse(msg), TSyncOperation::ProcessRequest));
     }
 
     void exceptionListRoundTrip()
     {
         TSyncResponse resp;
         resp.Operation = TSyncOperation::GetExceptions;
-        resp.Exceptions = {ExceptionStructure{45000.25, QStringLiteral("Württemberg"), QByteArray("png")},
-                           ExceptionStructure{45001, QString(), std::nullopt}};
+        resp.Exceptions = {
+            ExceptionStructure{45000.25, QStringLiteral("Württemberg"), QByteArray("png")},
+            ExceptionStructure{45001, QString(), std::nullopt}};
         const QByteArray msg = WriteResponse(QUuid(), resp, false);
         // Federation travels as an 8-bit string: "ü" is one byte.
         QVERIFY(msg.contains(QByteArray("\x0B\x00\x00\x00W\xFCrttemberg", 15)));
-        QCOMPARE(ReadResponse(parse(msg), TSyncOperation::GetExceptions).Exceptions, resp.Exceptions);
+        QCOMPARE(ReadResponse(parse(msg), TSyncOperation::GetExceptions).Exceptions,
+                 resp.Exceptions);
     }
 
     void namesAreMatchedWithoutRegardToCase()

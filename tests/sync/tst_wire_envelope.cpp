@@ -41,7 +41,8 @@ private slots:
         const QByteArray wrapped = env.Wrap(message);
 
         // "ROENV", marker, Int32 original length, whole blocks of cipher text.
-        QVERIFY(wrapped.startsWith(QByteArray("ROENV\x03" "AES")));
+        QVERIFY(wrapped.startsWith(QByteArray("ROENV\x03"
+                                              "AES")));
         const QByteArray payload = wrapped.mid(9);
         QCOMPARE(qFromLittleEndian<qint32>(payload.constData()), size);
         QCOMPARE(payload.size() - 4, (size + 15) / 16 * 16);
@@ -104,16 +105,26 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         const QByteArray sealed = AesEnvelopeSeal(kPassword, pattern(20));
         QTest::newRow("no marker") << QByteArray("ROENV");
-        QTest::newRow("marker longer than the data") << QByteArray("ROENV\x09" "AES");
-        QTest::newRow("unknown marker") << (QByteArray("ROENV\x03" "XYZ") + sealed);
-        QTest::newRow("no length") << QByteArray("ROENV\x03" "AES\x01");
-        QTest::newRow("cipher not whole blocks") << (QByteArray("ROENV\x03" "AES") + sealed.chopped(1));
+        QTest::newRow("marker longer than the data") << QByteArray("ROENV\x09"
+                                                                   "AES");
+        QTest::newRow("unknown marker") << (QByteArray("ROENV\x03"
+                                                       "XYZ") +
+                                            sealed);
+        QTest::newRow("no length") << QByteArray("ROENV\x03"
+                                                 "AES\x01");
+        QTest::newRow("cipher not whole blocks") << (QByteArray("ROENV\x03"
+                                                                "AES") +
+                                                     sealed.chopped(1));
         QByteArray tooLong = sealed;
         tooLong[0] = char(0x40);
-        QTest::newRow("length beyond the cipher") << (QByteArray("ROENV\x03" "AES") + tooLong);
+        QTest::newRow("length beyond the cipher") << (QByteArray("ROENV\x03"
+                                                                 "AES") +
+                                                      tooLong);
         QByteArray negative = sealed;
         negative[3] = char(0x80);
-        QTest::newRow("negative length") << (QByteArray("ROENV\x03" "AES") + negative);
+        QTest::newRow("negative length") << (QByteArray("ROENV\x03"
+                                                        "AES") +
+                                             negative);
     }
 
     void brokenEnvelopesAreRejected()

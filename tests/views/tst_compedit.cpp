@@ -12,12 +12,12 @@
 #include <QFocusEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextList>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -89,8 +89,7 @@ struct Fixture
         frame.SetModule(&module);
     }
 
-    template<class C>
-    C *bind(const QString &aProperty, const QString &aModel = QString())
+    template<class C> C *bind(const QString &aProperty, const QString &aModel = QString())
     {
         auto *c = new C(frame.PanelData);
         c->ModelName = aModel;
@@ -144,17 +143,50 @@ private slots:
         TKOBUModelSource *s = f.frame.ModelSource();
         const QString key = QStringLiteral("nix");
         const QHash<QString, std::function<void()>> calls = {
-            {"GetValueStr", [&] { s->GetValueStr(key, "Name"); }},
-            {"GetValueInt", [&] { s->GetValueInt(key, "Anzahl"); }},
-            {"GetValueFloat", [&] { s->GetValueFloat(key, "Preis"); }},
-            {"GetValueDate", [&] { s->GetValueDate(key, "Datum"); }},
-            {"GetValueBool", [&] { s->GetValueBool(key, "Aktiv"); }},
-            {"GetValueType", [&] { s->GetValueType(key, "Aktiv"); }},
-            {"SetValueStr", [&] { s->SetValueStr(key, "Name", "x"); }},
-            {"SetValueInt", [&] { s->SetValueInt(key, "Anzahl", 1); }},
-            {"SetValueFloat", [&] { s->SetValueFloat(key, "Preis", 1); }},
-            {"SetValueDate", [&] { s->SetValueDate(key, "Datum", 1); }},
-            {"SetValueBool", [&] { s->SetValueBool(key, "Aktiv", true); }},
+            {"GetValueStr",
+             [&] {
+                 s->GetValueStr(key, "Name");
+             }},
+            {"GetValueInt",
+             [&] {
+                 s->GetValueInt(key, "Anzahl");
+             }},
+            {"GetValueFloat",
+             [&] {
+                 s->GetValueFloat(key, "Preis");
+             }},
+            {"GetValueDate",
+             [&] {
+                 s->GetValueDate(key, "Datum");
+             }},
+            {"GetValueBool",
+             [&] {
+                 s->GetValueBool(key, "Aktiv");
+             }},
+            {"GetValueType",
+             [&] {
+                 s->GetValueType(key, "Aktiv");
+             }},
+            {"SetValueStr",
+             [&] {
+                 s->SetValueStr(key, "Name", "x");
+             }},
+            {"SetValueInt",
+             [&] {
+                 s->SetValueInt(key, "Anzahl", 1);
+             }},
+            {"SetValueFloat",
+             [&] {
+                 s->SetValueFloat(key, "Preis", 1);
+             }},
+            {"SetValueDate",
+             [&] {
+                 s->SetValueDate(key, "Datum", 1);
+             }},
+            {"SetValueBool",
+             [&] {
+                 s->SetValueBool(key, "Aktiv", true);
+             }},
         };
         try {
             calls.value(operation)();
@@ -184,9 +216,11 @@ private slots:
         TKOBUModelSource *s = f.frame.ModelSource();
         s->SetValueStr(QString(), QStringLiteral("addpricese"), QStringLiteral("ja"));
         QCOMPARE(f.model.AddPricesE, QStringLiteral("ja"));
-        QCOMPARE(s->GetValueType(QString(), QStringLiteral("AKTIV")), TKOBUPropertyKind::pkEnumeration);
+        QCOMPARE(s->GetValueType(QString(), QStringLiteral("AKTIV")),
+                 TKOBUPropertyKind::pkEnumeration);
         QCOMPARE(s->GetValueInt(QString(), QStringLiteral("Aktiv")), 1);
-        QVERIFY_THROWS_EXCEPTION(EKOBUError, s->GetValueStr(QString(), QStringLiteral("Gibtsnicht")));
+        QVERIFY_THROWS_EXCEPTION(EKOBUError,
+                                 s->GetValueStr(QString(), QStringLiteral("Gibtsnicht")));
     }
 
     void roundTripEveryControl()
@@ -243,19 +277,26 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("rows");
-        QTest::newRow("int past the end selects the first") << "Anzahl" << "a;b;c" << QVariant(3) << 0 << 3;
-        QTest::newRow("int -1 selects nothing") << "Anzahl" << "a;b;c" << QVariant(-1) << -1 << 3;
-        QTest::newRow("int in range") << "Anzahl" << "a;b;c" << QVariant(2) << 2 << 3;
-        QTest::newRow("string among the choices") << "Name" << "a;b;\"c;d\"" << QVariant("c;d") << 2 << 3;
-        QTest::newRow("string not among the choices") << "Name" << "a;b" << QVariant("x") << -1 << 2;
-        QTest::newRow("no choices") << "Name" << "" << QVariant("x") << -1 << 1;
+        QTest::newRow("int past the end selects the first") << "Anzahl"
+                                                            << "a;b;c" << QVariant(3) << 0 << 3;
+        QTest::newRow("int -1 selects nothing") << "Anzahl"
+                                                << "a;b;c" << QVariant(-1) << -1 << 3;
+        QTest::newRow("int in range") << "Anzahl"
+                                      << "a;b;c" << QVariant(2) << 2 << 3;
+        QTest::newRow("string among the choices") << "Name"
+                                                  << "a;b;\"c;d\"" << QVariant("c;d") << 2 << 3;
+        QTest::newRow("string not among the choices") << "Name"
+                                                      << "a;b" << QVariant("x") << -1 << 2;
+        QTest::newRow("no choices") << "Name"
+                                    << "" << QVariant("x") << -1 << 1;
         const QStringList many = [] {
             QStringList l;
             for (int i = 0; i < 25; ++i)
                 l << QString::number(i);
             return l;
         }();
-        QTest::newRow("25 choices show 20 rows") << "Anzahl" << many.join(';') << QVariant(4) << 4 << 20;
+        QTest::newRow("25 choices show 20 rows")
+            << "Anzahl" << many.join(';') << QVariant(4) << 4 << 20;
     }
 
     void dropDownSelection()
@@ -346,9 +387,12 @@ private slots:
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("tags") << "<p>a<br>b</p>" << "ab";
-        QTest::newRow("lone <") << "a < b" << "a < b";
-        QTest::newRow("> before <") << "a>b<c" << "a>b<c";
+        QTest::newRow("tags") << "<p>a<br>b</p>"
+                              << "ab";
+        QTest::newRow("lone <") << "a < b"
+                                << "a < b";
+        QTest::newRow("> before <") << "a>b<c"
+                                    << "a>b<c";
         QTest::newRow("entities and CR LF") << "x&nbsp;y\r\nz" << QStringLiteral("x\u00A0yz");
     }
 
@@ -364,10 +408,18 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("property");
         QTest::addColumn<QString>("key");
-        QTest::newRow("AddTextText") << "" << "AddTextText" << "Add";
-        QTest::newRow("VeranstalterText") << "" << "VeranstalterText" << "Veranstalter";
-        QTest::newRow("Sex") << "" << "Sex" << "";
-        QTest::newRow("stored wins") << "Gelaende" << "VeranstalterText" << "Gelaende";
+        QTest::newRow("AddTextText") << ""
+                                     << "AddTextText"
+                                     << "Add";
+        QTest::newRow("VeranstalterText") << ""
+                                          << "VeranstalterText"
+                                          << "Veranstalter";
+        QTest::newRow("Sex") << ""
+                             << "Sex"
+                             << "";
+        QTest::newRow("stored wins") << "Gelaende"
+                                     << "VeranstalterText"
+                                     << "Gelaende";
     }
 
     void textBausteinFromThePropertyName()
@@ -390,10 +442,12 @@ private slots:
         QCOMPARE(t->MyText(), QStringLiteral("<p>alt</p>"));
 
         // Blanks at both ends come back as no-break spaces.
-        onNextDialog([](TKobuRemarkEditDlg *d) { d->Editor->setPlainText(QStringLiteral(" neu ")); });
+        onNextDialog(
+            [](TKobuRemarkEditDlg *d) { d->Editor->setPlainText(QStringLiteral(" neu ")); });
         t->click();
         QCOMPARE(t->MyText(), QStringLiteral("<p>&nbsp;neu&nbsp;</p>"));
-        QCOMPARE(f.model.VeranstalterText, QStringLiteral("<p>alt</p>")); // written on Frame2Model only
+        QCOMPARE(f.model.VeranstalterText,
+                 QStringLiteral("<p>alt</p>")); // written on Frame2Model only
         f.frame.Frame2Model();
         QCOMPARE(f.model.VeranstalterText, QStringLiteral("<p>&nbsp;neu&nbsp;</p>"));
 
@@ -404,7 +458,8 @@ private slots:
 
         // Cancel keeps the text.
         t->SetMyText(QStringLiteral("<p>bleibt</p>"));
-        onNextDialog([](TKobuRemarkEditDlg *d) { d->Editor->setPlainText(QStringLiteral("weg")); }, false);
+        onNextDialog([](TKobuRemarkEditDlg *d) { d->Editor->setPlainText(QStringLiteral("weg")); },
+                     false);
         t->click();
         QCOMPARE(t->MyText(), QStringLiteral("<p>bleibt</p>"));
     }
@@ -425,7 +480,8 @@ private slots:
         onNextDialog([&](TKobuRemarkEditDlg *d) {
             QVERIFY(d->ButtonTextBausteine->isVisibleTo(d));
             for (QAction *a : d->PopupMenuTB->actions()) {
-                entries << (a->menu() ? a->menu()->objectName() : a->objectName()) + '=' + a->text();
+                entries << (a->menu() ? a->menu()->objectName() : a->objectName()) + '=' +
+                               a->text();
                 if (a->menu())
                     for (QAction *c : a->menu()->actions())
                         entries << c->objectName() + '=' + c->text() + '@' + c->data().toString();
@@ -445,7 +501,8 @@ private slots:
         auto *plain = f.bind<TKOBUTextEdit>("VeranstalterText");
         f.frame.Model2Frame();
         bool hidden = false;
-        onNextDialog([&](TKobuRemarkEditDlg *d) { hidden = !d->ButtonTextBausteine->isVisibleTo(d); });
+        onNextDialog(
+            [&](TKobuRemarkEditDlg *d) { hidden = !d->ButtonTextBausteine->isVisibleTo(d); });
         plain->click();
         QVERIFY(hidden);
     }
@@ -488,8 +545,10 @@ private slots:
         c.insertText(QStringLiteral("eins"));
         c.insertBlock();
         c.insertText(QStringLiteral("zwei"));
-        QCOMPARE(editor.ContentAsHTML(),
-                 QStringLiteral("<p>Start <b>fett</b> &amp; mehr<br>Zeile</p><ul><li>eins</li><li>zwei</li></ul>"));
+        QCOMPARE(
+            editor.ContentAsHTML(),
+            QStringLiteral(
+                "<p>Start <b>fett</b> &amp; mehr<br>Zeile</p><ul><li>eins</li><li>zwei</li></ul>"));
         // What the editor stores reads back to the same form.
         TKOBUTextEdit t;
         QCOMPARE(t.NormalizeHTML(editor.ContentAsHTML()), editor.ContentAsHTML());

@@ -61,7 +61,8 @@ struct Fixture
         local = l.get();
         module.SetPersistancyHandler(std::move(r));
         module.SetPersistancyHandlerLocal(std::move(l));
-        controller.SetDoDisplayChangePushScope([this](TKOBUControllerStackEntry e) { pushed << e; });
+        controller.SetDoDisplayChangePushScope(
+            [this](TKOBUControllerStackEntry e) { pushed << e; });
         frame.SetModule(&module);
         frame.SetController(&controller);
     }
@@ -103,20 +104,28 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("envJson");
         QTest::addColumn<QString>("message"); // empty: the scope is pushed
-        QTest::newRow("ok") << true << "ok" << R"({"projects":[],"settings":{"MTyp":"SETTINGS"}})" << "";
-        QTest::newRow("no user") << true << "OK" << R"({"error":"noUser"})"
-                                 << "Login fehlgeschlagen!\r\nKeine AusschreibungsErfassung für diese "
-                                    "UserID vorhanden.\r\n\r\nBitte wenden Sie sich an Ihren Landesverband "
-                                    "und lassen Ihr Turnier für Sie freischalten.";
-        QTest::newRow("refused") << true << "ERROR" << ""
-                                 << "Login fehlgeschlagen!\r\nDie Antwort von NeOn zu Ihrer Eingabe "
-                                    "lautet:\r\n\r\nPasswort falsch";
-        QTest::newRow("no answer") << false << "" << ""
-                                   << "Login kann nicht ausgeführt werden!\r\nUnbekannter Fehler. Keine "
-                                      "Verbindung?\r\n\r\nBitte prüfen Sie Ihre Firewall und "
-                                      "Netzwerk-Einstellungen und erlauben Sie eine ausgehende Verbindung "
-                                      "auf TCP-Port 9000.\r\nWenden Sie sich gegebenenfalls an Ihren "
-                                      "IT-Administrator.";
+        QTest::newRow("ok") << true << "ok"
+                            << R"({"projects":[],"settings":{"MTyp":"SETTINGS"}})"
+                            << "";
+        QTest::newRow("no user")
+            << true << "OK"
+            << R"({"error":"noUser"})"
+            << "Login fehlgeschlagen!\r\nKeine AusschreibungsErfassung für diese "
+               "UserID vorhanden.\r\n\r\nBitte wenden Sie sich an Ihren Landesverband "
+               "und lassen Ihr Turnier für Sie freischalten.";
+        QTest::newRow("refused")
+            << true << "ERROR"
+            << ""
+            << "Login fehlgeschlagen!\r\nDie Antwort von NeOn zu Ihrer Eingabe "
+               "lautet:\r\n\r\nPasswort falsch";
+        QTest::newRow("no answer")
+            << false << ""
+            << ""
+            << "Login kann nicht ausgeführt werden!\r\nUnbekannter Fehler. Keine "
+               "Verbindung?\r\n\r\nBitte prüfen Sie Ihre Firewall und "
+               "Netzwerk-Einstellungen und erlauben Sie eine ausgehende Verbindung "
+               "auf TCP-Port 9000.\r\nWenden Sie sich gegebenenfalls an Ihren "
+               "IT-Administrator.";
     }
 
     void results()

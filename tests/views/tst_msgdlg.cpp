@@ -115,9 +115,8 @@ private slots:
         TKOBURecordingDialogs::Guard dialogs;
         dialogs->answers.enqueue(mrCancel);
         int result = 0;
-        std::unique_ptr<QThread> worker(QThread::create([&] {
-            result = ShowMsgDlg(QStringLiteral("Weiter?"), true);
-        }));
+        std::unique_ptr<QThread> worker(
+            QThread::create([&] { result = ShowMsgDlg(QStringLiteral("Weiter?"), true); }));
         worker->start();
         QTRY_VERIFY(worker->isFinished());
         QCOMPARE(result, mrCancel);

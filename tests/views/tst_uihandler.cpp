@@ -136,7 +136,8 @@ private slots:
             frame.DeliverProjectToLV();
             QFAIL("the base frame must refuse");
         } catch (const EKOBUError &e) {
-            QCOMPARE(e.Message(), QStringLiteral("Do not use DeliverProjectToLV in basic KOBUFrame"));
+            QCOMPARE(e.Message(),
+                     QStringLiteral("Do not use DeliverProjectToLV in basic KOBUFrame"));
         }
     }
 

@@ -18,7 +18,8 @@ namespace {
 
 void run(const QByteArray &aInput)
 {
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(aInput.constData()), size_t(aInput.size()));
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(aInput.constData()),
+                           size_t(aInput.size()));
 }
 
 qsizetype replayWithMutations(const QByteArray &aInput)
@@ -52,9 +53,17 @@ QList<QPair<QString, QByteArray>> seeds()
     process.Operation = TSyncOperation::ProcessRequest;
     process.ClientId = client;
     process.Func = QStringLiteral("KOBUMODEL");
-    process.Args = {QStringLiteral("abc"), QStringLiteral("ENV"), -1, QStringLiteral("1.2.3.4"),
-                    true, 2.5, QVariant(qlonglong(1) << 40), QByteArray("\x01\x02"),
-                    QVariantList{1, QString()}, QVariant(), QVariant::fromValue(nullptr)};
+    process.Args = {QStringLiteral("abc"),
+                    QStringLiteral("ENV"),
+                    -1,
+                    QStringLiteral("1.2.3.4"),
+                    true,
+                    2.5,
+                    QVariant(qlonglong(1) << 40),
+                    QByteArray("\x01\x02"),
+                    QVariantList{1, QString()},
+                    QVariant(),
+                    QVariant::fromValue(nullptr)};
     process.TransportStream = "png";
     out.append({QStringLiteral("request-processrequest"), WriteRequest(process, false)});
     TSyncRequest big = process;
@@ -69,17 +78,21 @@ QList<QPair<QString, QByteArray>> seeds()
     listResponse.Operation = TSyncOperation::GetExceptions;
     listResponse.Exceptions = {{45000.5, QStringLiteral("Hannover"), QByteArray("r")},
                                {1, QString(), std::nullopt}};
-    out.append({QStringLiteral("response-getexceptions"), WriteResponse(client, listResponse, false)});
+    out.append(
+        {QStringLiteral("response-getexceptions"), WriteResponse(client, listResponse, false)});
     TSyncResponse result;
     result.Operation = TSyncOperation::ProcessRequest;
     result.Result = QStringLiteral("{\"a\":1}");
     out.append({QStringLiteral("response-processrequest"), WriteResponse(client, result, false)});
     out.append({QStringLiteral("response-exception"),
-                ROWire::ComposeExceptionMessage(client, QStringLiteral("E"), QStringLiteral("text"), false)});
+                ROWire::ComposeExceptionMessage(client, QStringLiteral("E"), QStringLiteral("text"),
+                                                false)});
     ROWire::TROAESEncryptionEnvelope envelope;
     envelope.Password = DefaultEnvelopePassword;
-    out.append({QStringLiteral("enveloped-getservertime"), envelope.Wrap(WriteRequest(time, false))});
-    out.append({QStringLiteral("enveloped-processrequest"), envelope.Wrap(WriteRequest(process, false))});
+    out.append(
+        {QStringLiteral("enveloped-getservertime"), envelope.Wrap(WriteRequest(time, false))});
+    out.append(
+        {QStringLiteral("enveloped-processrequest"), envelope.Wrap(WriteRequest(process, false))});
     return out;
 }
 
@@ -99,7 +112,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus file or folder>... | --write-seeds <folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <corpus file or folder>... | --write-seeds <folder>\n",
+                     argv[0]);
         return 2;
     }
     qsizetype files = 0;
