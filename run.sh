@@ -3,6 +3,13 @@
 # 127.0.0.1:9000 and the client against it; the server stops when the client ends.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# A second start must not touch the running program, its database or its log.
+if (exec 3<>/dev/tcp/127.0.0.1/9000) 2>/dev/null; then
+    echo "Port 9000 on 127.0.0.1 is in use (is KOBU already running?)" >&2
+    exit 1
+fi
+
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOBU_BUILD_TESTS=OFF
 cmake --build build
@@ -10,7 +17,7 @@ cmake --build build
 data_home="${KOBU_APPDATA:-${XDG_DATA_HOME:-$HOME/.local/share}}"
 db="$data_home/kobu-sync-server/kobu-sync.sqlite"
 mkdir -p "$(dirname "$db")"
-log="$(dirname "$db")/server.log"
+log="$(mktemp "${TMPDIR:-/tmp}/kobu-sync-server.XXXXXX.log")"
 
 ./build/server/kobu-sync-server --listen 127.0.0.1 --port 9000 --db "$db" --demo >"$log" 2>&1 &
 server_pid=$!

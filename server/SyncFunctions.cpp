@@ -115,7 +115,7 @@ TSyncSession TKOBUSyncFunctions::requireSession(const TSyncFunctionCall &aCall)
 {
     const std::optional<TSyncSession> session = fSessions.Touch(aCall.ClientId);
     if (!session)
-        throw EKOBUError(QStringLiteral("Nicht angemeldet: bitte melden Sie sich an."));
+        throw ESyncNotLoggedIn(QStringLiteral("Nicht angemeldet: bitte melden Sie sich an."));
     return *session;
 }
 
@@ -349,14 +349,10 @@ TSyncFunctionResult TKOBUSyncFunctions::searchOfficials(const TSyncFunctionCall 
 TSyncFunctionResult TKOBUSyncFunctions::checkBic(const TSyncFunctionCall &aCall)
 {
     requireSession(aCall);
-    QString bic;
-    const QString complaint = SyncBankCheck::CheckBic(arg(aCall.Args, 0), &bic);
-    if (!complaint.isEmpty())
-        return answer(complaint);
-    // Where the directory knows the banks of a country, the BIC must be one of them.
-    if (fStore.HasBanksIn(bic.mid(4, 2)) && !fStore.BankByBic(bic))
-        return answer(QStringLiteral("Die BIC %1 ist keiner bekannten Bank zugeordnet.").arg(bic));
-    return answer(QString());
+    const QString complaint = SyncBankCheck::CheckBic(arg(aCall.Args, 0));
+    // The bank directory fills in banks; it knows too few to refuse a well-formed BIC
+    // of a valid country.
+    return answer(complaint);
 }
 
 // ---- KOBUSEPA (IBAN)

@@ -102,8 +102,16 @@ bool TKOBUSyncHttpServer::OpenStore(QString *aError, QStringList *aLog)
 
 bool TKOBUSyncHttpServer::Listen(const QHostAddress &aAddress, quint16 aPort, QString *aError)
 {
-    if (!OpenStore(aError))
+    if (!Bind(aAddress, aPort, aError))
         return false;
+    if (OpenStore(aError))
+        return true;
+    delete fTcp.data();
+    return false;
+}
+
+bool TKOBUSyncHttpServer::Bind(const QHostAddress &aAddress, quint16 aPort, QString *aError)
+{
     auto *tcp = new TLowDelayTcpServer(fService->Config().MaxRequestBytes + kHeaderAllowance, this);
     if (!tcp->listen(aAddress, aPort)) {
         if (aError)

@@ -48,7 +48,10 @@ public:
     // folders and offers the sync functions. Listen does it when it was not done.
     bool OpenStore(QString *aError, QStringList *aLog = nullptr);
 
-    // Port 0 picks a free port. Returns false with aError set on failure.
+    // Binds the port (0 picks a free one); requests are served once the event loop
+    // runs. Returns false with aError set on failure, touching no database.
+    bool Bind(const QHostAddress &aAddress, quint16 aPort, QString *aError);
+    // Bind, then OpenStore; a store that does not open releases the port again.
     bool Listen(const QHostAddress &aAddress, quint16 aPort, QString *aError);
     quint16 Port() const;
 

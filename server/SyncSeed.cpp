@@ -194,27 +194,30 @@ bool ImportFolder(TSyncStore &aStore, const QString &aFolder, QString *aError, Q
             }
             files.append({name, root});
         }
-        for (const QString &section : order) {
-            for (const auto &[name, root] : std::as_const(files)) {
-                const QJsonArray entries = root.value(section).toArray();
-                if (entries.isEmpty())
-                    continue;
-                if (section == QStringLiteral("versions")) {
-                    where = name + QStringLiteral(", versions");
-                    importVersions(aStore, entries);
-                } else {
-                    for (qsizetype i = 0; i < entries.size(); ++i) {
-                        where = QStringLiteral("%1, %2 entry %3").arg(name, section).arg(i + 1);
-                        if (!entries.at(i).isObject())
-                            throw ESeedError(QStringLiteral("an entry is a JSON object"));
-                        importSection(aStore, section, entries.at(i).toObject());
+        // One transaction for the folder: a fault anywhere imports nothing of it.
+        aStore.InTransaction([&] {
+            for (const QString &section : order) {
+                for (const auto &[name, root] : std::as_const(files)) {
+                    const QJsonArray entries = root.value(section).toArray();
+                    if (entries.isEmpty())
+                        continue;
+                    if (section == QStringLiteral("versions")) {
+                        where = name + QStringLiteral(", versions");
+                        importVersions(aStore, entries);
+                    } else {
+                        for (qsizetype i = 0; i < entries.size(); ++i) {
+                            where = QStringLiteral("%1, %2 entry %3").arg(name, section).arg(i + 1);
+                            if (!entries.at(i).isObject())
+                                throw ESeedError(QStringLiteral("an entry is a JSON object"));
+                            importSection(aStore, section, entries.at(i).toObject());
+                        }
                     }
+                    if (aLog)
+                        aLog->append(
+                            QStringLiteral("%1: %2 %3").arg(name).arg(entries.size()).arg(section));
                 }
-                if (aLog)
-                    aLog->append(
-                        QStringLiteral("%1: %2 %3").arg(name).arg(entries.size()).arg(section));
             }
-        }
+        });
     } catch (const std::exception &e) {
         if (aError)
             *aError = QStringLiteral("%1: %2").arg(where, QString::fromUtf8(e.what()));

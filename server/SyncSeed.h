@@ -12,8 +12,9 @@
 // restart with the same seed loses nothing); reference data is replaced.
 namespace SyncSeed {
 
-// Returns false with aError naming the file and the entry at fault; what was read
-// before the fault stays imported. aLog receives one line per file.
+// Imports a folder in one transaction. Returns false with aError naming the file and
+// the entry at fault; nothing of the folder is imported then. aLog receives one line
+// per file and section.
 bool ImportFolder(TSyncStore &aStore, const QString &aFolder, QString *aError,
                   QStringList *aLog = nullptr);
 

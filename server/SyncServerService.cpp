@@ -99,6 +99,9 @@ TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest)
     TSyncBinOutcome out;
     try {
         out = reply(request.ClientId, dispatch(request));
+    } catch (const ESyncNotLoggedIn &e) {
+        out =
+            exceptionReply(request.ClientId, 500, e.Message(), SyncServerLibrary::NotLoggedInClass);
     } catch (const EKOBUError &e) {
         out = exceptionReply(request.ClientId, 500, e.Message());
     } catch (const EWireError &e) {
@@ -173,12 +176,12 @@ TSyncBinOutcome TKOBUSyncServerService::reply(const QUuid &aClientId,
 }
 
 TSyncBinOutcome TKOBUSyncServerService::exceptionReply(const QUuid &aClientId, int aStatus,
-                                                       const QString &aText)
+                                                       const QString &aText, const QString &aClass)
 {
     TSyncBinOutcome out;
     out.Status = aStatus;
     out.Body =
-        fMessage.WrapOutgoing(ROWire::ComposeExceptionMessage(aClientId, kErrorClass, aText, true));
-    out.Outcome = QStringLiteral("exception ") + kErrorClass;
+        fMessage.WrapOutgoing(ROWire::ComposeExceptionMessage(aClientId, aClass, aText, true));
+    out.Outcome = QStringLiteral("exception ") + aClass;
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KOBUError.h"
 #include "ROEnvelope.h"
 #include "SyncServerLibrary_Intf.h"
 
@@ -12,6 +13,15 @@
 
 #include <functional>
 #include <mutex>
+
+// Thrown by a sync function that needs a login the client id does not have (never
+// logged in, idle too long, server restarted). It reaches the client as an exception
+// message of its own class, on which the client logs in again.
+class ESyncNotLoggedIn : public EKOBUError
+{
+public:
+    using EKOBUError::EKOBUError;
+};
 
 // One ProcessRequest as a sync function sees it.
 struct TSyncFunctionCall
@@ -97,7 +107,8 @@ public:
 private:
     TSyncBinOutcome reply(const QUuid &aClientId,
                           const SyncServerLibrary::TSyncResponse &aResponse);
-    TSyncBinOutcome exceptionReply(const QUuid &aClientId, int aStatus, const QString &aText);
+    TSyncBinOutcome exceptionReply(const QUuid &aClientId, int aStatus, const QString &aText,
+                                   const QString &aClass = kErrorClass);
     SyncServerLibrary::TSyncResponse dispatch(const SyncServerLibrary::TSyncRequest &aRequest);
 
     TSyncServerConfig fConfig;

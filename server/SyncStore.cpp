@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 #include <QVariant>
 
@@ -167,30 +168,39 @@ private:
 
 namespace {
 
-// A transaction rolled back unless committed.
+// A transaction rolled back unless committed. Inside another one it only joins it:
+// the outermost transaction commits or rolls back everything.
 class TTransaction
 {
 public:
-    explicit TTransaction(QSqlDatabase &aDb)
+    TTransaction(QSqlDatabase &aDb, int &aDepth)
         : fDb(aDb)
+        , fDepth(aDepth)
+        , fOuter(aDepth == 0)
     {
-        if (!fDb.transaction())
+        if (fOuter && !fDb.transaction())
             throw ESyncStoreError("cannot begin a transaction");
+        ++fDepth;
     }
     ~TTransaction()
     {
-        if (!fDone)
+        --fDepth;
+        if (fOuter && !fDone)
             fDb.rollback();
     }
+    TTransaction(const TTransaction &) = delete;
+    TTransaction &operator=(const TTransaction &) = delete;
     void Commit()
     {
-        if (!fDb.commit())
+        if (fOuter && !fDb.commit())
             throw ESyncStoreError("commit failed: " + fDb.lastError().text().toStdString());
         fDone = true;
     }
 
 private:
     QSqlDatabase &fDb;
+    int &fDepth;
+    bool fOuter;
     bool fDone = false;
 };
 
@@ -248,7 +258,7 @@ TSyncStore::~TSyncStore()
 
 bool TSyncStore::Open(const QString &aPath, QString *aError)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     const auto fail = [aError](const QString &aText) {
         if (aError)
             *aError = aText;
@@ -256,6 +266,7 @@ bool TSyncStore::Open(const QString &aPath, QString *aError)
     };
     if (fDb.isValid())
         return fail(QStringLiteral("the store is open already"));
+    fThread = QThread::currentThread();
     fDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnection);
     fDb.setDatabaseName(aPath);
     fDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -277,6 +288,20 @@ bool TSyncStore::Open(const QString &aPath, QString *aError)
     return true;
 }
 
+void TSyncStore::assertOwnThread() const
+{
+    Q_ASSERT_X(!fThread || QThread::currentThread() == fThread, "TSyncStore",
+               "used by a thread other than the one that opened it");
+}
+
+void TSyncStore::InTransaction(const std::function<void()> &aWork)
+{
+    assertOwnThread();
+    TTransaction tx(fDb, fTransactionDepth);
+    aWork();
+    tx.Commit();
+}
+
 bool TSyncStore::IsOpen() const
 {
     return fDb.isValid() && fDb.isOpen();
@@ -284,7 +309,7 @@ bool TSyncStore::IsOpen() const
 
 int TSyncStore::SchemaVersion()
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(fDb, QStringLiteral("PRAGMA user_version"));
     return q.Next() ? int(q.Int(0)) : 0;
 }
@@ -298,7 +323,7 @@ void TSyncStore::migrate()
         throw ESyncStoreError("the database was written by a newer server (schema " +
                               std::to_string(current) + ")");
     for (int step = current; step < kSchemaVersion; ++step) {
-        TTransaction tx(fDb);
+        TTransaction tx(fDb, fTransactionDepth);
         for (const QString &sql : migrations().at(step))
             TStoreQuery(fDb, sql);
         // PRAGMA takes no bound values; the number is our own.
@@ -322,7 +347,7 @@ QString TSyncStore::escapeLike(const QString &aText)
 bool TSyncStore::AddUser(const QString &aLogin, const QString &aDisplayName,
                          const QString &aPassword, bool aIsAdmin, QString *aError)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     if (aLogin.trimmed().isEmpty() || aLogin.trimmed() != aLogin) {
         if (aError)
             *aError = QStringLiteral("the login must not be empty or begin or end with blanks");
@@ -347,7 +372,7 @@ bool TSyncStore::AddUser(const QString &aLogin, const QString &aDisplayName,
 
 bool TSyncStore::SetPassword(const QString &aLogin, const QString &aPassword, QString *aError)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     const QByteArray salt = randomSalt();
     TStoreQuery q(fDb,
                   QStringLiteral("UPDATE users SET pwd_salt = ?, pwd_hash = ?, pwd_iterations = ? "
@@ -363,7 +388,7 @@ bool TSyncStore::SetPassword(const QString &aLogin, const QString &aPassword, QS
 
 std::optional<TStoredUser> TSyncStore::UserByLogin(const QString &aLogin)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM users WHERE login = ?").arg(kUserColumns),
                   {aLogin});
     if (!q.Next())
@@ -373,7 +398,7 @@ std::optional<TStoredUser> TSyncStore::UserByLogin(const QString &aLogin)
 
 std::optional<TStoredUser> TSyncStore::UserById(qint64 aId)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(kUserColumns),
                   {aId});
     if (!q.Next())
@@ -384,7 +409,7 @@ std::optional<TStoredUser> TSyncStore::UserById(qint64 aId)
 std::optional<TStoredUser> TSyncStore::CheckPassword(const QString &aLogin,
                                                      const QString &aPassword)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(
         fDb,
         QStringLiteral("SELECT pwd_salt, pwd_hash, pwd_iterations, id FROM users WHERE login = ?"),
@@ -408,7 +433,7 @@ std::optional<TStoredUser> TSyncStore::CheckPassword(const QString &aLogin,
 
 void TSyncStore::RecordLogin(qint64 aUserId, const QString &aTime)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery(
         fDb,
         QStringLiteral("UPDATE users SET previous_login = last_login, last_login = ? WHERE id = ?"),
@@ -418,7 +443,7 @@ void TSyncStore::RecordLogin(qint64 aUserId, const QString &aTime)
 void TSyncStore::SaveUserSettings(qint64 aUserId, bool aSavePassword, bool aSaveSettings,
                                   bool aNoClosed)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery(fDb,
                 QStringLiteral(
                     "UPDATE users SET save_pwd = ?, save_settings = ?, no_closed = ? WHERE id = ?"),
@@ -429,7 +454,7 @@ void TSyncStore::SaveUserSettings(qint64 aUserId, bool aSavePassword, bool aSave
 
 void TSyncStore::PutProject(const TStoredProject &aProject, bool aReplace)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     const QVariantList values = {aProject.Id,
                                  aProject.Name,
                                  aProject.Federation,
@@ -461,7 +486,7 @@ void TSyncStore::PutProject(const TStoredProject &aProject, bool aReplace)
 
 std::optional<TStoredProject> TSyncStore::Project(qint64 aId)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(fDb,
                   QStringLiteral("SELECT %1 FROM projects p WHERE p.id = ?").arg(kProjectColumns),
                   {aId});
@@ -472,7 +497,7 @@ std::optional<TStoredProject> TSyncStore::Project(qint64 aId)
 
 QList<TStoredProject> TSyncStore::ProjectsOfUser(qint64 aUserId)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(
         fDb,
         QStringLiteral("SELECT %1 FROM projects p JOIN project_users pu ON pu.project_id = p.id "
@@ -487,7 +512,7 @@ QList<TStoredProject> TSyncStore::ProjectsOfUser(qint64 aUserId)
 
 bool TSyncStore::AssignProject(qint64 aProjectId, const QString &aLogin, QString *aError)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     const std::optional<TStoredUser> user = UserByLogin(aLogin);
     if (!user) {
         if (aError)
@@ -508,7 +533,7 @@ bool TSyncStore::AssignProject(qint64 aProjectId, const QString &aLogin, QString
 
 bool TSyncStore::IsAssigned(qint64 aProjectId, qint64 aUserId)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(
         fDb, QStringLiteral("SELECT 1 FROM project_users WHERE project_id = ? AND user_id = ?"),
         {aProjectId, aUserId});
@@ -517,8 +542,8 @@ bool TSyncStore::IsAssigned(qint64 aProjectId, qint64 aUserId)
 
 void TSyncStore::RecordProjectState(qint64 aProjectId, const TStoredOrigin &aOrigin)
 {
-    std::lock_guard lock(fMutex);
-    TTransaction tx(fDb);
+    assertOwnThread();
+    TTransaction tx(fDb, fTransactionDepth);
     TStoreQuery(fDb, QStringLiteral("UPDATE projects SET state = ? WHERE id = ?"),
                 {aOrigin.State, aProjectId});
     TStoreQuery(
@@ -532,7 +557,7 @@ void TSyncStore::RecordProjectState(qint64 aProjectId, const TStoredOrigin &aOri
 
 QList<TStoredOrigin> TSyncStore::Origins(qint64 aProjectId)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(
         fDb,
         QStringLiteral("SELECT time, user, kind, text, name, state FROM project_origins WHERE "
@@ -550,8 +575,8 @@ QList<TStoredOrigin> TSyncStore::Origins(qint64 aProjectId)
 qint64 TSyncStore::AddVersion(qint64 aProjectId, const QString &aTime, const QString &aOwner,
                               const QString &aJson)
 {
-    std::lock_guard lock(fMutex);
-    TTransaction tx(fDb);
+    assertOwnThread();
+    TTransaction tx(fDb, fTransactionDepth);
     TStoreQuery last(
         fDb,
         QStringLiteral("SELECT COALESCE(MAX(version_id), 0) FROM versions WHERE project_id = ?"),
@@ -569,7 +594,7 @@ qint64 TSyncStore::AddVersion(qint64 aProjectId, const QString &aTime, const QSt
 
 QList<TStoredVersion> TSyncStore::Versions(qint64 aProjectId)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(
         fDb,
         QStringLiteral("SELECT version_id, time, owner FROM versions WHERE project_id = ? ORDER BY "
@@ -583,7 +608,7 @@ QList<TStoredVersion> TSyncStore::Versions(qint64 aProjectId)
 
 QString TSyncStore::LastVersionJson(qint64 aProjectId)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(
         fDb,
         QStringLiteral("SELECT json FROM versions WHERE project_id = ? ORDER BY version_id DESC "
@@ -594,7 +619,7 @@ QString TSyncStore::LastVersionJson(qint64 aProjectId)
 
 void TSyncStore::SetPreparedShow(qint64 aProjectId, const QString &aJson)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery(
         fDb,
         QStringLiteral("INSERT OR REPLACE INTO prepared_shows (project_id, json) VALUES (?, ?)"),
@@ -603,7 +628,7 @@ void TSyncStore::SetPreparedShow(qint64 aProjectId, const QString &aJson)
 
 QString TSyncStore::PreparedShow(qint64 aProjectId)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(fDb, QStringLiteral("SELECT json FROM prepared_shows WHERE project_id = ?"),
                   {aProjectId});
     return q.Next() ? q.Text(0) : QString();
@@ -613,7 +638,7 @@ QString TSyncStore::PreparedShow(qint64 aProjectId)
 
 void TSyncStore::PutTemplate(const QString &aTyp, const QString &aKey, const QString &aJson)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery(
         fDb, QStringLiteral("INSERT OR REPLACE INTO templates (typ, key, json) VALUES (?, ?, ?)"),
         {aTyp, aKey, aJson});
@@ -621,7 +646,7 @@ void TSyncStore::PutTemplate(const QString &aTyp, const QString &aKey, const QSt
 
 QString TSyncStore::Template(const QString &aTyp, const QString &aKey)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(fDb, QStringLiteral("SELECT json FROM templates WHERE typ = ? AND key = ?"),
                   {aTyp, aKey});
     return q.Next() ? q.Text(0) : QString();
@@ -629,7 +654,7 @@ QString TSyncStore::Template(const QString &aTyp, const QString &aKey)
 
 void TSyncStore::PutCatalogue(const QString &aValidFrom, const QString &aJson)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery(
         fDb, QStringLiteral("INSERT OR REPLACE INTO catalogues (valid_from, json) VALUES (?, ?)"),
         {aValidFrom, aJson});
@@ -637,7 +662,7 @@ void TSyncStore::PutCatalogue(const QString &aValidFrom, const QString &aJson)
 
 QString TSyncStore::CatalogueValidOn(const QString &aDate)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(
         fDb,
         QStringLiteral("SELECT json FROM catalogues WHERE valid_from <= ? ORDER BY valid_from "
@@ -648,7 +673,7 @@ QString TSyncStore::CatalogueValidOn(const QString &aDate)
 
 void TSyncStore::PutValueObject(const QString &aKey, const QString &aJson)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery(fDb,
                 QStringLiteral("INSERT OR REPLACE INTO value_objects (key, json) VALUES (?, ?)"),
                 {aKey, aJson});
@@ -656,14 +681,14 @@ void TSyncStore::PutValueObject(const QString &aKey, const QString &aJson)
 
 QString TSyncStore::ValueObject(const QString &aKey)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(fDb, QStringLiteral("SELECT json FROM value_objects WHERE key = ?"), {aKey});
     return q.Next() ? q.Text(0) : QString();
 }
 
 void TSyncStore::PutTournamentSettings(int aFederation, const QString &aJson)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery(fDb,
                 QStringLiteral(
                     "INSERT OR REPLACE INTO tournament_settings (federation, json) VALUES (?, ?)"),
@@ -672,7 +697,7 @@ void TSyncStore::PutTournamentSettings(int aFederation, const QString &aJson)
 
 QString TSyncStore::TournamentSettings(int aFederation)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(fDb, QStringLiteral("SELECT json FROM tournament_settings WHERE federation = ?"),
                   {aFederation});
     return q.Next() ? q.Text(0) : QString();
@@ -684,8 +709,8 @@ void TSyncStore::PutOfficial(const QString &aPersonId, const QString &aPersonJso
                              const QString &aLast, const QString &aFirst,
                              const QList<QPair<int, int>> &aQuali)
 {
-    std::lock_guard lock(fMutex);
-    TTransaction tx(fDb);
+    assertOwnThread();
+    TTransaction tx(fDb, fTransactionDepth);
     TStoreQuery(
         fDb,
         QStringLiteral("INSERT INTO officials (person_id, json, last_fold, first_fold, last_phon, "
@@ -716,7 +741,7 @@ void TSyncStore::PutOfficial(const QString &aPersonId, const QString &aPersonJso
 QList<TStoredOfficial> TSyncStore::SearchOfficials(const QString &aLast, const QString &aFirst,
                                                    bool aPhonetic, int aLimit)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     QString sql = QStringLiteral("SELECT id, json FROM officials WHERE 1 = 1");
     QVariantList values;
     // A search for nothing (or only for characters that no name holds) finds nothing.
@@ -772,7 +797,7 @@ QList<TStoredOfficial> TSyncStore::SearchOfficials(const QString &aLast, const Q
 
 void TSyncStore::PutBank(const TBankEntry &aBank)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery(fDb,
                 QStringLiteral(
                     "INSERT OR REPLACE INTO banks (country, code, bic, name) VALUES (?, ?, ?, ?)"),
@@ -781,7 +806,7 @@ void TSyncStore::PutBank(const TBankEntry &aBank)
 
 std::optional<TBankEntry> TSyncStore::BankByCode(const QString &aCountry, const QString &aCode)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(
         fDb,
         QStringLiteral("SELECT country, code, bic, name FROM banks WHERE country = ? AND code = ?"),
@@ -793,7 +818,7 @@ std::optional<TBankEntry> TSyncStore::BankByCode(const QString &aCountry, const 
 
 std::optional<TBankEntry> TSyncStore::BankByBic(const QString &aBic)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     // A BIC of 8 characters names the bank's main office, written with "XXX" as well.
     const QString full = aBic.size() == 8 ? aBic + QStringLiteral("XXX") : aBic;
     const QString shortForm = full.endsWith(QStringLiteral("XXX")) ? full.left(8) : full;
@@ -809,7 +834,7 @@ std::optional<TBankEntry> TSyncStore::BankByBic(const QString &aBic)
 
 bool TSyncStore::HasBanksIn(const QString &aCountry)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(fDb, QStringLiteral("SELECT 1 FROM banks WHERE country = ? LIMIT 1"), {aCountry});
     return q.Next();
 }
@@ -818,7 +843,7 @@ bool TSyncStore::HasBanksIn(const QString &aCountry)
 
 void TSyncStore::AddException(const TStoredException &aException)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery(
         fDb,
         QStringLiteral("INSERT INTO crash_reports (date, federation, message, error_class, number, "
@@ -829,7 +854,7 @@ void TSyncStore::AddException(const TStoredException &aException)
 
 QList<TStoredException> TSyncStore::Exceptions(qint32 aStartFrom, TROSyncDateTime aFrom)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(
         fDb,
         QStringLiteral("SELECT date, federation, message, error_class, number, report, screenshot "
@@ -851,7 +876,7 @@ QList<TStoredException> TSyncStore::Exceptions(qint32 aStartFrom, TROSyncDateTim
 void TSyncStore::PutDocument(qint64 aUserId, const QString &aKey, const QString &aTyp,
                              const QString &aJson)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery(
         fDb,
         QStringLiteral(
@@ -861,7 +886,7 @@ void TSyncStore::PutDocument(qint64 aUserId, const QString &aKey, const QString 
 
 QString TSyncStore::Document(qint64 aUserId, const QString &aKey, const QString &aTyp)
 {
-    std::lock_guard lock(fMutex);
+    assertOwnThread();
     TStoreQuery q(
         fDb, QStringLiteral("SELECT json FROM documents WHERE user_id = ? AND key = ? AND typ = ?"),
         {aUserId, aKey, aTyp});

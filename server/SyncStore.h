@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <mutex>
+class QThread;
+
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -91,8 +93,9 @@ struct TStoredException
 // The sync server's SQLite database: users, projects with their saved shows, the
 // read-only reference data, the officials register, the bank directory, crash
 // reports and a per-user store for any other model. Every statement binds its
-// values. Calls are serialised by one lock, so the store may be used from any
-// thread. Failures of the database throw ESyncStoreError.
+// values. The store is used by the thread that opened it, and only by that thread
+// (a database connection belongs to its thread); every call asserts it. Failures of
+// the database throw ESyncStoreError.
 class TSyncStore
 {
 public:
@@ -111,6 +114,9 @@ public:
     // Tests lower it; the default is for real use.
     void SetPasswordIterations(int aIterations) { fIterations = qMax(1000, aIterations); }
     int SchemaVersion();
+    // Runs aWork in one transaction: everything it stores is kept, or nothing when it
+    // throws (the error goes on to the caller). Calls inside join the transaction.
+    void InTransaction(const std::function<void()> &aWork);
 
     // Users. Logins are matched without regard to case.
     bool AddUser(const QString &aLogin, const QString &aDisplayName, const QString &aPassword,
@@ -176,9 +182,11 @@ public:
 
 private:
     void migrate();
+    void assertOwnThread() const;
     static QString escapeLike(const QString &aText);
 
-    std::recursive_mutex fMutex;
+    QThread *fThread = nullptr;
+    int fTransactionDepth = 0;
     QString fConnection;
     QSqlDatabase fDb;
     int fIterations = kPasswordIterations;

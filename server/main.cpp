@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLockFile>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -203,6 +204,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption demoOpt(
         QStringLiteral("demo"), QStringLiteral("Import the demo data at start (users demo/demo and "
                                                "admin; for trying out only)."));
+    const QCommandLineOption demoNetOpt(
+        QStringLiteral("allow-demo-on-network"),
+        QStringLiteral("Allow --demo with a --listen address other than loopback (the demo "
+                       "passwords are public)."));
     const QCommandLineOption offsetOpt(
         QStringLiteral("clock-offset-days"),
         QStringLiteral("Days added to the server's date (for tests)."), QStringLiteral("days"),
@@ -228,8 +233,8 @@ int main(int argc, char *argv[])
                                      QStringLiteral("name"));
     const QCommandLineOption adminOpt(QStringLiteral("admin"),
                                       QStringLiteral("add-user: an administrator."));
-    parser.addOptions({listenOpt, portOpt, dbOpt, seedOpt, demoOpt, offsetOpt, sessionOpt,
-                       passwordOpt, maxOpt, testOpt, nameOpt, adminOpt});
+    parser.addOptions({listenOpt, portOpt, dbOpt, seedOpt, demoOpt, demoNetOpt, offsetOpt,
+                       sessionOpt, passwordOpt, maxOpt, testOpt, nameOpt, adminOpt});
     parser.process(app);
 
     const QString db = parser.value(dbOpt);
@@ -262,6 +267,9 @@ int main(int argc, char *argv[])
     const uint port = parser.value(portOpt).toUInt(&ok);
     if (!ok || port > 65535)
         return fail(QStringLiteral("invalid --port"));
+    if (parser.isSet(demoOpt) && !address.isLoopback() && !parser.isSet(demoNetOpt))
+        return fail(QStringLiteral("--demo serves users with public passwords: it listens on "
+                                   "loopback only, unless --allow-demo-on-network is given"));
     if (!QDir().mkpath(QFileInfo(db).absolutePath()))
         return fail(QStringLiteral("cannot create the folder of %1").arg(db));
     config.DatabasePath = db;
@@ -269,18 +277,24 @@ int main(int argc, char *argv[])
         config.SeedFolders.append(demoFolder());
     config.SeedFolders.append(parser.values(seedOpt));
 
+    // The port first: a server that cannot listen leaves the database alone. Then the
+    // lock beside the database, so two servers never write one database.
     TKOBUSyncHttpServer server(config);
     QString error;
+    if (!server.Bind(address, quint16(port), &error))
+        return fail(QStringLiteral("cannot listen on %1:%2: %3")
+                        .arg(address.toString())
+                        .arg(port)
+                        .arg(error));
+    QLockFile lock(db + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return fail(QStringLiteral("the database %1 is in use by another server").arg(db));
     QStringList log;
     if (!server.OpenStore(&error, &log))
         return fail(error);
     for (const QString &line : log)
         std::printf("seed %s\n", qPrintable(line));
-    if (!server.Listen(address, quint16(port), &error))
-        return fail(QStringLiteral("cannot listen on %1:%2: %3")
-                        .arg(address.toString())
-                        .arg(port)
-                        .arg(error));
     if (!address.isLoopback())
         std::fprintf(stderr,
                      "kobu-sync-server: warning: listening on %s, not only on this machine\n",

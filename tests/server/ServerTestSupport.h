@@ -18,6 +18,7 @@ struct TCallOutcome
     bool Ok = false;
     QVariant Result;
     QString Error;
+    QString ErrorClass;
     QByteArray Stream;
 
     QString Text() const { return Ok ? Result.toString() : QStringLiteral("<exception> ") + Error; }
@@ -93,6 +94,7 @@ public:
             out.Stream = resp.TransportStream;
         } catch (const ERORemoteException &e) {
             out.Error = e.Message();
+            out.ErrorClass = e.ClassName();
         }
         return out;
     }

@@ -150,9 +150,9 @@ private slots:
                                                         << "";
         QTest::newRow("foreign, no directory") << "BNPAFRPP"
                                                << "";
-        QTest::newRow("German, unknown bank")
-            << "ABCDDEFF"
-            << "Die BIC ABCDDEFF ist keiner bekannten Bank zugeordnet.";
+        // The directory fills in banks; it never refuses a well-formed BIC.
+        QTest::newRow("German, not in the directory") << "COBADEFFXXX"
+                                                      << "";
         QTest::newRow("nine characters") << "DEMODEBBX"
                                          << "Die BIC muss 8 oder 11 Zeichen lang sein.";
         QTest::newRow("digit in bank part")

@@ -151,6 +151,8 @@ private slots:
         const TCallOutcome anonymous = f.Call(QUuid::createUuid(), func, args);
         QVERIFY(!anonymous.Ok);
         QCOMPARE(anonymous.Error, kNoSession);
+        // Its own class, on which the client logs in again.
+        QCOMPARE(anonymous.ErrorClass, SyncServerLibrary::NotLoggedInClass);
         QVERIFY(f.Store.Versions(4711).isEmpty());
         QVERIFY(f.Store.Origins(4711).isEmpty());
 

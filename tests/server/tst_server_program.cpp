@@ -1,12 +1,13 @@
 #include "ServerTestSupport.h"
 
 #include "HvSyncClientConnectorRO.h"
+#include "KOBUServerProcess.h"
 #include "SyncServerRunner.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QProcess>
 #include <QSqlQuery>
+#include <QTcpServer>
 
 #include <csignal>
 
@@ -54,23 +55,16 @@ private:
     std::unique_ptr<THvkSyncClientConnectorRO> fConnector;
 };
 
+const QString kProgram = QStringLiteral(KOBU_SERVER_PROGRAM);
+
 int runProgram(const QStringList &aArgs, const QByteArray &aInput = {},
                QByteArray *aOutput = nullptr)
 {
-    QProcess p;
-    p.start(QStringLiteral(KOBU_SERVER_PROGRAM), aArgs);
-    if (!p.waitForStarted(10000))
-        return -1;
-    p.write(aInput);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
+    QString output;
+    const int rc = TKOBUServerProcess::Run(kProgram, aArgs, aInput, &output);
     if (aOutput)
-        *aOutput = p.readAllStandardOutput() + p.readAllStandardError();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        *aOutput = output.toUtf8();
+    return rc;
 }
 
 } // namespace
@@ -220,23 +214,14 @@ private slots:
     void programServesTheDemoAndStopsOnSigterm()
     {
         QTemporaryDir dir;
-        QProcess server;
-        server.start(QStringLiteral(KOBU_SERVER_PROGRAM),
-                     {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                      QStringLiteral("--db"), dir.filePath(QStringLiteral("demo.sqlite"))});
-        QVERIFY(server.waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (!out.contains("listening on") && timer.elapsed() < 60000) {
-            server.waitForReadyRead(1000);
-            out += server.readAllStandardOutput();
-        }
-        const QByteArray line = out.mid(out.indexOf("listening on"));
-        const quint16 port = quint16(line.mid(line.lastIndexOf(':') + 1).trimmed().toUInt());
-        QVERIFY2(port != 0, out.constData());
+        TKOBUServerProcess server(kProgram);
+        QString error;
+        QVERIFY2(server.Start({QStringLiteral("--demo"), QStringLiteral("--db"),
+                               dir.filePath(QStringLiteral("demo.sqlite"))},
+                              &error),
+                 qPrintable(error));
 
-        TClient client(port);
+        TClient client(server.Port());
         QCOMPARE(client.Login(QStringLiteral("demo"), QStringLiteral("demo")),
                  QStringLiteral("OK"));
         const QJsonObject env =
@@ -251,15 +236,87 @@ private slots:
             states.append(p.toObject().value(QStringLiteral("state")).toString());
         QCOMPARE(states, (QStringList{QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("5"),
                                       QStringLiteral("3")}));
-        TClient admin(port);
+        TClient admin(server.Port());
         QCOMPARE(admin.Call(QStringLiteral("KOBUAUTHENTICATE"),
                             {QStringLiteral("admin"), QStringLiteral("admin")}),
                  QStringLiteral(R"({"msg":"Admin-Login","status":"OK"})"));
+        QCOMPARE(server.Stop(), 0);
+    }
 
-        ::kill(pid_t(server.processId()), SIGTERM);
-        QVERIFY(server.waitForFinished(20000));
-        QCOMPARE(server.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(server.exitCode(), 0);
+    // A start that cannot listen leaves the database alone; a second server on the
+    // same database is refused while the first runs.
+    void startRefusals()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("demo.sqlite"));
+        QTcpServer held;
+        QVERIFY(held.listen(QHostAddress::LocalHost, 0));
+        QByteArray output;
+        QCOMPARE(runProgram({QStringLiteral("--demo"), QStringLiteral("--port"),
+                             QString::number(held.serverPort()), QStringLiteral("--db"), db},
+                            {}, &output),
+                 2);
+        QVERIFY2(output.contains("cannot listen"), output.constData());
+        QVERIFY(!QFile::exists(db));
+
+        TKOBUServerProcess first(kProgram);
+        QString error;
+        QVERIFY2(first.Start({QStringLiteral("--demo"), QStringLiteral("--db"), db}, &error),
+                 qPrintable(error));
+        QCOMPARE(
+            runProgram({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), db},
+                       {}, &output),
+            2);
+        QVERIFY2(output.contains("in use by another server"), output.constData());
+        // The first one runs on unharmed.
+        TClient client(first.Port());
+        QCOMPARE(client.Login(QStringLiteral("demo"), QStringLiteral("demo")),
+                 QStringLiteral("OK"));
+        QCOMPARE(first.Stop(), 0);
+        // Once it is gone, the database is free again.
+        TKOBUServerProcess second(kProgram);
+        QVERIFY2(second.Start({QStringLiteral("--db"), db}, &error), qPrintable(error));
+    }
+
+    void demoDataStayOnLoopback()
+    {
+        QTemporaryDir dir;
+        QByteArray output;
+        QCOMPARE(
+            runProgram({QStringLiteral("--demo"), QStringLiteral("--listen"),
+                        QStringLiteral("0.0.0.0"), QStringLiteral("--port"), QStringLiteral("0"),
+                        QStringLiteral("--db"), dir.filePath(QStringLiteral("demo.sqlite"))},
+                       {}, &output),
+            2);
+        QVERIFY2(output.contains("--allow-demo-on-network"), output.constData());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("demo.sqlite"))));
+    }
+
+    // A seed folder is imported whole or not at all.
+    void oneBrokenSeedFileImportsNothing()
+    {
+        QTemporaryDir dir;
+        const QString seed = dir.filePath(QStringLiteral("seed"));
+        QVERIFY(QDir().mkpath(seed));
+        const auto write = [&](const QString &aName, const QByteArray &aText) {
+            QFile f(QDir(seed).filePath(aName));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(aText);
+        };
+        write(QStringLiteral("a.json"),
+              R"({"users":[{"login":"erna","name":"Erna","password":"pw"}]})");
+        write(QStringLiteral("b.json"),
+              R"({"projects":[{"name":"ohne Nummer","lv":"3","state":"1"}]})");
+        const QString db = dir.filePath(QStringLiteral("seed.sqlite"));
+        QByteArray output;
+        QCOMPARE(
+            runProgram({QStringLiteral("import"), seed, QStringLiteral("--db"), db}, {}, &output),
+            2);
+        QVERIFY2(output.contains("b.json"), output.constData());
+        TSyncStore store;
+        QString error;
+        QVERIFY2(store.Open(db, &error), qPrintable(error));
+        QVERIFY(!store.UserByLogin(QStringLiteral("erna")));
     }
 };
 
