@@ -1,10 +1,19 @@
 #pragma once
 
+#include "KOBUError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+
+// The server answered that the call needs a login its session no longer has.
+class EKOBUNotLoggedIn : public EKOBUError
+{
+public:
+    using EKOBUError::EKOBUError;
+};
 
 // Tells the sync client controller about the connection (a message, and whether
 // the user is logged in).

@@ -18,7 +18,6 @@ QString THvkSyncClientConnectorRO::GetStdAddr()
 
 int THvkSyncClientConnectorRO::Connect(const QString &aHost, int aPort)
 {
-    std::lock_guard lock(fCallMutex);
     FROConnector->Init(aHost, aPort);
     const TROSyncDateTime serverTime = FROConnector->GetService()->GetServerTime();
     // Whole days, both truncated; a value no date can have is a broken answer.
@@ -31,6 +30,5 @@ int THvkSyncClientConnectorRO::Connect(const QString &aHost, int aPort)
 
 QVariant THvkSyncClientConnectorRO::Request(const QString &aFunc, const QVariantList &Args)
 {
-    std::lock_guard lock(fCallMutex);
     return FROConnector->GetService()->ProcessRequest(aFunc, QString(), Args, FTransportStream);
 }

@@ -4,13 +4,12 @@
 #include "Hvk6SyncServerConnection.h"
 
 #include <memory>
-#include <mutex>
 
 // The connector over the binary message, the AES envelope and the HTTP channel.
 // Every call is a separate HTTP exchange; no state is kept between calls except
 // the client id and the transport stream. Calls block (up to the timeout of the
-// settings) and may come from any thread: a mutex makes a second thread wait
-// until the first one's call is done. Errors leave as EKOBUError.
+// settings). The connector keeps no lock of its own: its owner (the sync client
+// controller) runs one exchange at a time. Errors leave as EKOBUError.
 class THvkSyncClientConnectorRO : public THvSyncClientConnectorBase
 {
 public:
@@ -39,5 +38,4 @@ public:
 private:
     std::unique_ptr<THvROSyncServerConnection> FROConnector;
     QByteArray FTransportStream;
-    std::mutex fCallMutex;
 };

@@ -1,5 +1,6 @@
 #include "Hvk6SyncServerConnection.h"
 
+#include "HvSyncClientConnectorAbstract.h"
 #include "KOBUError.h"
 
 using SyncServerLibrary::TSyncOperation;
@@ -44,6 +45,10 @@ TSyncResponse TSyncServerService_Proxy::call(const TSyncRequest &aRequest)
 {
     try {
         return fService->Call(aRequest);
+    } catch (const ERORemoteException &e) {
+        if (e.ClassName() == SyncServerLibrary::NotLoggedInClass)
+            throw EKOBUNotLoggedIn(e.Message());
+        throw EKOBUError(e.Message());
     } catch (const EWireError &e) {
         throw EKOBUError(e.Message());
     }

@@ -23,7 +23,8 @@ public:
 };
 
 // The service proxy: every error of a call leaves it as EKOBUError carrying the
-// transport's, the decoder's or the server's text.
+// transport's, the decoder's or the server's text; the server's "not logged in" as
+// EKOBUNotLoggedIn.
 class TSyncServerService_Proxy : public ISyncServerService
 {
 public:

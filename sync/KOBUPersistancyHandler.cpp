@@ -59,3 +59,19 @@ TKOBUAuthentication TKOBUModelPersistancyHandler::Authenticate(const QString &aU
     result.Answered = true;
     return result;
 }
+
+std::optional<QString>
+TKOBUModelPersistancyHandler::FetchModelJSON(const QString &, const QString &, int, const QString &)
+{
+    return std::nullopt;
+}
+
+TKOBUIBANCheck TKOBUModelPersistancyHandler::CheckIBAN(const QString &)
+{
+    return {};
+}
+
+TKOBUBICCheck TKOBUModelPersistancyHandler::CheckBIC(const QString &)
+{
+    return {};
+}

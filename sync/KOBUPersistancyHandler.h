@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What the authentication service answered.
 struct TKOBUAuthentication
 {
@@ -13,6 +15,25 @@ struct TKOBUAuthentication
     bool Answered = false;
     QString Status;
     QString Msg;
+};
+
+// What the IBAN look-up answered. Not Answered: nothing was checked (no connection,
+// date mismatch, transport error, or an answer that is no complete object).
+struct TKOBUIBANCheck
+{
+    bool Answered = false;
+    // Empty: valid and the bank found; "LAND": valid, nothing more known; else a complaint.
+    QString Result;
+    QString BIC;
+    QString Bank;
+};
+
+// What the BIC check answered. Not Answered: nothing was checked.
+struct TKOBUBICCheck
+{
+    bool Answered = false;
+    // Empty: the BIC is valid.
+    QString Complaint;
 };
 
 // How modules load and save models: the sync server and the local disk each have a
@@ -43,6 +64,13 @@ public:
     // NeOnAuthenticate, telling a missing or incomplete answer apart from a refusal.
     // The base counts whatever NeOnAuthenticate returns as an answer.
     virtual TKOBUAuthentication Authenticate(const QString &aUser, const QString &aPWD);
+    // The JSON text of a model as storage holds it, without touching any model (the
+    // login thread fetches with it); nothing when there is none. The base has none.
+    virtual std::optional<QString> FetchModelJSON(const QString &aKey, const QString &aTyp, int aLV,
+                                                  const QString &aProgVersion);
+    // The bank look-ups in answered form; the base answers nothing.
+    virtual TKOBUIBANCheck CheckIBAN(const QString &aIBAN);
+    virtual TKOBUBICCheck CheckBIC(const QString &aBIC);
 
     // The answer of the service calls of a handler that offers none.
     static QString NoHandlerText();

@@ -80,16 +80,42 @@ QString TKOBUPersistancyHandlerSync::IncompleteAnswerText()
                           "später noch einmal.");
 }
 
+QString TKOBUPersistancyHandlerSync::IBANNotCheckedText()
+{
+    return QStringLiteral("Die IBAN konnte nicht geprüft werden (keine Antwort vom KOBU-Server).");
+}
+
+QString TKOBUPersistancyHandlerSync::BICNotCheckedText()
+{
+    return QStringLiteral("Die BIC konnte nicht geprüft werden (keine Antwort vom KOBU-Server).");
+}
+
 bool TKOBUPersistancyHandlerSync::SaveModel(TKOBUModelBase *aModel, const TKOBUSyncArgs &Args)
 {
-    // An unloaded model must never overwrite what the server holds.
-    if (!aModel || aModel->Status() == TKOBUModelStatus::vmsUnknown)
+    // An unloaded model must never overwrite what the server holds; a header's status
+    // save carries no model data and always goes.
+    const bool headerStatus = Args.size() == 5;
+    if (!aModel || (!headerStatus && aModel->Status() == TKOBUModelStatus::vmsUnknown))
         return false;
     if (!FSyncClientController->ClientConnect())
         return false;
     bool delivered = false;
     FSyncClientController->SyncServerReq(QStringLiteral("KOBUSAVEMODEL"), Args, &delivered);
     return delivered;
+}
+
+std::optional<QString> TKOBUPersistancyHandlerSync::FetchModelJSON(const QString &aKey,
+                                                                   const QString &aTyp, int aLV,
+                                                                   const QString &aProgVersion)
+{
+    if (!FSyncClientController->ClientConnect())
+        return std::nullopt;
+    const QString func = QStringLiteral("KOBUMODEL");
+    const QString answer =
+        FSyncClientController->SyncServerReq(func, {aKey, aTyp, aLV, aProgVersion});
+    if (!answerObject(func, answer).IsObject)
+        return std::nullopt;
+    return answer;
 }
 
 bool TKOBUPersistancyHandlerSync::LoadModel(TKOBUModelBase *aModel, const QString &aKey,
@@ -100,15 +126,10 @@ bool TKOBUPersistancyHandlerSync::LoadModel(TKOBUModelBase *aModel, const QStrin
         return false;
     if (aModel->Status() != TKOBUModelStatus::vmsUnknown)
         return aModel->Status() == TKOBUModelStatus::vmsLoaded;
-    if (!FSyncClientController->ClientConnect())
+    const std::optional<QString> json = FetchModelJSON(aKey, aTyp, aLV, aProgVersion);
+    if (!json)
         return false;
-    const QString func = QStringLiteral("KOBUMODEL");
-    const QString answer =
-        FSyncClientController->SyncServerReq(func, {aKey, aTyp, aLV, aProgVersion});
-    const TAnswer obj = answerObject(func, answer);
-    if (!obj.IsObject)
-        return false;
-    aModel->SetAsJSON(obj.Object);
+    aModel->SetAsJSON(QJsonDocument::fromJson(json->toUtf8()).object());
     aModel->SetStatus(TKOBUModelStatus::vmsLoaded);
     return true;
 }
@@ -125,36 +146,64 @@ QString TKOBUPersistancyHandlerSync::SearchOfficials(const QString &aSearchStrin
     return FSyncClientController->SyncServerReq(QStringLiteral("KOBUSEARCHO"), {aSearchString});
 }
 
-QString TKOBUPersistancyHandlerSync::SepaFillFromIBAN(const QString &aIBAN, QString &aBic,
-                                                      QString &aBank)
+TKOBUIBANCheck TKOBUPersistancyHandlerSync::CheckIBAN(const QString &aIBAN)
 {
+    TKOBUIBANCheck check;
     if (!FSyncClientController->ClientConnect())
-        return QString();
+        return check;
     const QString func = QStringLiteral("KOBUSEPA");
     const TAnswer obj = answerObject(func, FSyncClientController->SyncServerReq(func, {aIBAN}));
-    if (obj.Broken)
-        return IncompleteAnswerText();
     if (!obj.IsObject)
-        return QString();
+        return check;
     const std::optional<QString> result = member(obj.Object, QStringLiteral("Result"));
     const std::optional<QString> bic = member(obj.Object, QStringLiteral("BIC"));
     const std::optional<QString> bank = member(obj.Object, QStringLiteral("Bank"));
-    // An empty result would say the IBAN is valid: a broken answer must not.
+    // An empty result would say the IBAN is valid: an incomplete answer must not.
     if (!result || !bic || !bank) {
         logMissing(func, !result ? QStringLiteral("Result")
                                  : (!bic ? QStringLiteral("BIC") : QStringLiteral("Bank")));
-        return IncompleteAnswerText();
+        return check;
     }
-    aBic = *bic;
-    aBank = *bank;
-    return *result;
+    check.Answered = true;
+    check.Result = *result;
+    check.BIC = *bic;
+    check.Bank = *bank;
+    return check;
+}
+
+TKOBUBICCheck TKOBUPersistancyHandlerSync::CheckBIC(const QString &aBIC)
+{
+    TKOBUBICCheck check;
+    if (!FSyncClientController->ClientConnect())
+        return check;
+    bool delivered = false;
+    const QString answer =
+        FSyncClientController->SyncServerReq(QStringLiteral("KOBUBIC"), {aBIC}, &delivered);
+    if (!delivered)
+        return check;
+    check.Answered = true;
+    check.Complaint = answer;
+    return check;
+}
+
+QString TKOBUPersistancyHandlerSync::SepaFillFromIBAN(const QString &aIBAN, QString &aBic,
+                                                      QString &aBank)
+{
+    const TKOBUIBANCheck check = CheckIBAN(aIBAN);
+    if (!check.Answered)
+        return IBANNotCheckedText();
+    // What was found fills in; an empty BIC or bank never wipes out a typed one.
+    if (!check.BIC.isEmpty())
+        aBic = check.BIC;
+    if (!check.Bank.isEmpty())
+        aBank = check.Bank;
+    return check.Result;
 }
 
 QString TKOBUPersistancyHandlerSync::SepaCheckBIC(const QString &aBIC)
 {
-    if (!FSyncClientController->ClientConnect())
-        return QString();
-    return FSyncClientController->SyncServerReq(QStringLiteral("KOBUBIC"), {aBIC});
+    const TKOBUBICCheck check = CheckBIC(aBIC);
+    return check.Answered ? check.Complaint : BICNotCheckedText();
 }
 
 QString TKOBUPersistancyHandlerSync::NeOnAuthenticate(const QString &aUser, const QString &aPWD,

@@ -18,8 +18,9 @@ public:
 
     TKOBUSyncClientController *SyncClientController() const { return FSyncClientController.get(); }
 
-    // Sends "KOBUSAVEMODEL" with Args as given. True when the server received it;
-    // a model that was never loaded or created (vmsUnknown) is not sent.
+    // Sends "KOBUSAVEMODEL" with Args as given. True when the server received it. A
+    // model save (three arguments) of a model that was never loaded or created
+    // (vmsUnknown) is not sent; a header's status save (five arguments) always is.
     bool SaveModel(TKOBUModelBase *aModel, const TKOBUSyncArgs &Args) override;
     // Only a model in status vmsUnknown is asked for ("KOBUMODEL"); for any other
     // status the answer is whether it is loaded. An answer that is not a JSON object
@@ -30,11 +31,18 @@ public:
     bool ModelExists(const QString &aKey, const QString &aTyp, TDateTime &Changed) override;
     // The answer of "KOBUSEARCHO" as it is; "{}" without a connection.
     QString SearchOfficials(const QString &aSearchString) override;
-    // The answer's "Result"; aBic and aBank from "BIC" and "Bank". Empty without a
-    // connection or an object; a complaint when the object lacks a member.
+    // CheckIBAN's Result; aBic and aBank take a found BIC and bank (an empty one
+    // replaces nothing). Unanswered: IBANNotCheckedText, aBic and aBank unchanged.
     QString SepaFillFromIBAN(const QString &aIBAN, QString &aBic, QString &aBank) override;
-    // The answer of "KOBUBIC" as it is (empty: the BIC is valid).
+    // CheckBIC's complaint (empty: the BIC is valid); unanswered: BICNotCheckedText.
     QString SepaCheckBIC(const QString &aBIC) override;
+    // "KOBUSEPA": answered only for an object with "Result", "BIC" and "Bank".
+    TKOBUIBANCheck CheckIBAN(const QString &aIBAN) override;
+    // "KOBUBIC": answered when the call was delivered; the answer is the complaint.
+    TKOBUBICCheck CheckBIC(const QString &aBIC) override;
+    // "KOBUMODEL": the answer when it is a JSON object other than "{}".
+    std::optional<QString> FetchModelJSON(const QString &aKey, const QString &aTyp, int aLV,
+                                          const QString &aProgVersion) override;
     // The answer's "status" (aMessage its "msg"); "error" with a reason otherwise.
     QString NeOnAuthenticate(const QString &aUser, const QString &aPWD, QString &aMessage) override;
     // "KOBUAUTHENTICATE": Answered only when the answer is an object with "status" and
@@ -44,6 +52,8 @@ public:
     // The texts of failures.
     static QString NoConnectionText();
     static QString IncompleteAnswerText();
+    static QString IBANNotCheckedText();
+    static QString BICNotCheckedText();
 
 private:
     std::unique_ptr<TKOBUSyncClientController> FSyncClientController;

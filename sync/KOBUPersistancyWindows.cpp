@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 Q_LOGGING_CATEGORY(lcLocalFiles, "kobu.sync.local", QtInfoMsg)
@@ -191,8 +192,9 @@ bool TKOBUModelPersistancyHandlerwindows::SaveModel(TKOBUModelBase *aModel, cons
         return false;
     const QString fileName = FileName(BasePath(), aModel->GetKey());
     aModel->BeforeLocalSave();
+    // The hooks stay balanced when the write fails.
+    const auto after = qScopeGuard([aModel] { aModel->AfterLocalSave(); });
     WriteFile(fileName, aModel->GetAsJSONText());
-    aModel->AfterLocalSave();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include "KOBUError.h"
 #include "KOBUText.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSyncClient, "kobu.sync", QtInfoMsg)
@@ -25,6 +27,21 @@ TKOBUSyncMessageSink &sinkSlot()
 
 constexpr qint64 kCopyPieceBytes = 1048576;
 
+const QString kAuthenticate = QStringLiteral("KOBUAUTHENTICATE");
+
+// The "status" of an authentication answer ("msg" into aMsg), or nothing when the
+// answer is no such object.
+std::optional<QString> authenticationStatus(const QString &aAnswer, QString *aMsg)
+{
+    const QJsonObject o = QJsonDocument::fromJson(aAnswer.toUtf8()).object();
+    const QJsonValue status = o.value(QStringLiteral("status"));
+    if (!status.isString())
+        return std::nullopt;
+    if (aMsg)
+        *aMsg = o.value(QStringLiteral("msg")).toString();
+    return status.toString();
+}
+
 // Empties the transport stream when it goes out of scope, so no request carries the
 // bytes of an earlier one, whatever way the call ends.
 class TTransportStreamReset
@@ -42,13 +59,6 @@ public:
 private:
     QByteArray &fStream;
 };
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKOBUError *>(&e))
-        return k->Message();
-    return QString::fromUtf8(e.what());
-}
 
 } // namespace
 
@@ -162,29 +172,90 @@ bool TKOBUSyncClientController::ClientConnect()
     return connected;
 }
 
+QString TKOBUSyncClientController::ExpiredLoginText(const QString &aServerText)
+{
+    return QStringLiteral("Ihre Anmeldung am KOBU-Server ist abgelaufen und konnte nicht erneuert "
+                          "werden:\r\n") +
+           aServerText +
+           QStringLiteral("\r\n\r\nBitte starten Sie KOBU neu und melden Sie sich wieder an.");
+}
+
+bool TKOBUSyncClientController::renewLoginLocked(QString &aServerText)
+{
+    if (!fLogin)
+        return false;
+    QString answer;
+    try {
+        answer = FConnector->Request(kAuthenticate, {fLogin->User, fLogin->Password}).toString();
+    } catch (const std::exception &e) {
+        aServerText = errorText(e);
+        return false;
+    }
+    const std::optional<QString> status = authenticationStatus(answer, &aServerText);
+    if (status && status->toUpper() == QStringLiteral("OK")) {
+        qCInfo(lcSyncClient) << "The session had ended; logged in again";
+        return true;
+    }
+    if (!status)
+        aServerText = answer;
+    return false;
+}
+
 QString TKOBUSyncClientController::SyncServerReq(const QString &aFunc, const QVariantList &Args,
                                                  bool *aDelivered)
 {
     QString result;
-    QString error;
+    QString message;
     bool delivered = false;
     {
         std::lock_guard lock(fCallMutex);
         TTransportStreamReset reset(FConnector->RequestStream());
+        const bool mayRenew = aFunc != kAuthenticate && aFunc != QLatin1String("EXCEPTION");
         try {
             FConnector->AssureConnection();
-            result = FConnector->Request(aFunc, Args).toString();
+            try {
+                result = FConnector->Request(aFunc, Args).toString();
+            } catch (const EKOBUNotLoggedIn &e) {
+                // The session ended (idle too long, server restarted): log in again once
+                // with the last good login and repeat the call once.
+                QString serverText = e.Message();
+                if (!mayRenew || !fLogin)
+                    throw;
+                if (!renewLoginLocked(serverText))
+                    throw EKOBUNotLoggedIn(serverText);
+                try {
+                    result = FConnector->Request(aFunc, Args).toString();
+                } catch (const EKOBUNotLoggedIn &again) {
+                    throw EKOBUNotLoggedIn(again.Message());
+                }
+            }
             delivered = true;
+            if (aFunc == kAuthenticate)
+                rememberLoginLocked(Args, result);
+        } catch (const EKOBUNotLoggedIn &e) {
+            result = e.Message();
+            message = mayRenew && fLogin ? ExpiredLoginText(e.Message())
+                                         : ConnectionErrorText(e.Message());
         } catch (const std::exception &e) {
-            error = errorText(e);
-            result = error;
+            result = errorText(e);
+            message = ConnectionErrorText(result);
         }
     }
     if (aDelivered)
         *aDelivered = delivered;
-    if (!delivered)
-        KOBUSyncMessages::Show(ConnectionErrorText(error));
+    if (!message.isEmpty())
+        KOBUSyncMessages::Show(message);
     return result;
+}
+
+void TKOBUSyncClientController::rememberLoginLocked(const QVariantList &Args,
+                                                    const QString &aAnswer)
+{
+    const std::optional<QString> status = authenticationStatus(aAnswer, nullptr);
+    if (status && status->toUpper() == QStringLiteral("OK") && Args.size() >= 2)
+        fLogin = TLogin{Args.value(0).toString(), Args.value(1).toString()};
+    else if (status)
+        fLogin.reset();
 }
 
 bool TKOBUSyncClientController::SaveExceptionData(int aFederationID, const QString &EMessage,

@@ -62,6 +62,12 @@ public:
     // Sends a sync function. Returns the server's answer as text, or the text of the
     // error after telling the user "Server-Verbindung konnte nicht hergestellt
     // werden!". aDelivered (if given) says which of the two it was.
+    //
+    // When the server says the session has ended, the controller logs in again once
+    // with the user and password of the last good "KOBUAUTHENTICATE" (kept in memory
+    // only) and repeats the call once, without a word to the user. If that fails, the
+    // call is not delivered and the user reads ExpiredLoginText. "KOBUAUTHENTICATE"
+    // and "EXCEPTION" are never renewed, and a repeated call is never renewed again.
     QString SyncServerReq(const QString &aFunc, const QVariantList &Args,
                           bool *aDelivered = nullptr);
 
@@ -77,10 +83,22 @@ public:
     // The message shown when this computer's date differs from the server's.
     static QString DateMismatchText(int aDays);
     static QString ConnectionErrorText(const QString &aError);
+    static QString ExpiredLoginText(const QString &aServerText);
 
 private:
     // ClientConnect while holding fCallMutex; aMessage receives what to show.
     bool connectLocked(QString &aMessage);
+    // Sends "KOBUAUTHENTICATE" with the last good login; aServerText receives the
+    // refusal's text.
+    bool renewLoginLocked(QString &aServerText);
+    // Keeps the user and password of a granted login, forgets them after a refusal.
+    void rememberLoginLocked(const QVariantList &Args, const QString &aAnswer);
+
+    struct TLogin
+    {
+        QString User;
+        QString Password;
+    };
 
     std::unique_ptr<THvSyncClientConnectorBase> FConnector;
     mutable std::mutex fCallMutex;
@@ -88,4 +106,5 @@ private:
     QString FHost = QStringLiteral("localhost");
     std::optional<QStringList> fArguments;
     std::atomic<bool> fDateMismatchTold{false};
+    std::optional<TLogin> fLogin;
 };

@@ -2,8 +2,13 @@
 
 #include "WireError.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -129,9 +134,59 @@ struct THttpResponseParser
     }
 };
 
-int remainingMs(const QDeadlineTimer &aDeadline)
+// How long one wait on the socket lasts before the thread's stop request is looked at.
+constexpr int kSliceMs = 50;
+
+// Waits for aWait(ms) in short slices until it succeeds, the deadline passes, or the
+// thread is asked to stop (which throws). A slice that ends without success while the
+// socket is no longer usable ends the wait as well.
+void throwIfCancelled()
 {
-    return int(qMax<qint64>(0, aDeadline.remainingTime()));
+    if (QThread::currentThread()->isInterruptionRequested())
+        throw EWireError(QStringLiteral("The exchange with the sync server was cancelled"));
+}
+
+template<class TWait>
+bool waitSliced(QTcpSocket &aSocket, const QDeadlineTimer &aDeadline, TWait aWait)
+{
+    while (true) {
+        throwIfCancelled();
+        const int slice = int(qBound<qint64>(0, aDeadline.remainingTime(), qint64(kSliceMs)));
+        if (aWait(slice))
+            return true;
+        if (aDeadline.hasExpired() || aSocket.error() != QAbstractSocket::SocketTimeoutError)
+            return false;
+    }
+}
+
+// Connects within the deadline. A wait for the connection that times out abandons the
+// attempt, so on a worker thread it cannot be cut into slices: a local event loop
+// waits there instead, looking at the stop request every slice. The GUI thread (which
+// is never asked to stop) simply waits.
+bool connectSliced(QTcpSocket &aSocket, const QString &aHost, int aPort,
+                   const QDeadlineTimer &aDeadline, bool aUsesEventLoop)
+{
+    throwIfCancelled();
+    aSocket.connectToHost(aHost, quint16(aPort));
+    // A thread without an event dispatcher (not started as a QThread) cannot be asked to
+    // stop either; it waits like the GUI thread.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread() || !aUsesEventLoop)
+        return aSocket.waitForConnected(int(qMax<qint64>(0, aDeadline.remainingTime())));
+    QEventLoop loop;
+    QObject::connect(&aSocket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&aSocket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (aDeadline.hasExpired() || QThread::currentThread()->isInterruptionRequested())
+            loop.quit();
+    });
+    tick.start(kSliceMs);
+    if (aSocket.state() != QAbstractSocket::ConnectedState &&
+        aSocket.state() != QAbstractSocket::UnconnectedState)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    throwIfCancelled();
+    return aSocket.state() == QAbstractSocket::ConnectedState;
 }
 
 } // namespace
@@ -150,9 +205,10 @@ TROHttpReply HttpPost(const QUrl &aUrl, const QByteArray &aBody, const QString &
             QStringLiteral("Timeout after %1 ms talking to %2").arg(aTimeoutMs).arg(where));
     };
 
+    // Asked before the socket exists: its notifiers need the thread's event dispatcher.
+    const bool eventLoop = QAbstractEventDispatcher::instance() != nullptr;
     QTcpSocket socket;
-    socket.connectToHost(host, quint16(port));
-    if (!socket.waitForConnected(remainingMs(deadline))) {
+    if (!connectSliced(socket, host, port, deadline, eventLoop)) {
         if (deadline.hasExpired())
             throw timeout();
         throw EWireError(
@@ -172,7 +228,7 @@ TROHttpReply HttpPost(const QUrl &aUrl, const QByteArray &aBody, const QString &
     request += aBody;
     socket.write(request);
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(remainingMs(deadline))) {
+        if (!waitSliced(socket, deadline, [&](int ms) { return socket.waitForBytesWritten(ms); })) {
             if (deadline.hasExpired())
                 throw timeout();
             throw EWireError(
@@ -192,7 +248,7 @@ TROHttpReply HttpPost(const QUrl &aUrl, const QByteArray &aBody, const QString &
             throw EWireError(QStringLiteral("HTTP response too large"));
         if (closed)
             continue; // the parser saw the close on this round and decided
-        if (!socket.waitForReadyRead(remainingMs(deadline))) {
+        if (!waitSliced(socket, deadline, [&](int ms) { return socket.waitForReadyRead(ms); })) {
             if (deadline.hasExpired())
                 throw timeout();
             if (socket.state() == QAbstractSocket::ConnectedState)

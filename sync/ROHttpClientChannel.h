@@ -12,7 +12,9 @@ struct TROHttpReply
 
 // One blocking HTTP/1.1 POST over a fresh connection, closed afterwards. Works in
 // any thread without an event loop. The whole exchange (connect, send, receive)
-// must finish within aTimeoutMs. Network errors, timeouts and malformed or
+// must finish within aTimeoutMs. It waits in short slices and gives up (EWireError)
+// as soon as its thread is asked to stop (QThread::requestInterruption), so a closing
+// program never waits for a slow server. Network errors, timeouts and malformed or
 // oversized answers throw EWireError. Any status is returned with its body.
 TROHttpReply HttpPost(const QUrl &aUrl, const QByteArray &aBody, const QString &aUserAgent,
                       int aTimeoutMs, qsizetype aMaxResponseBytes);

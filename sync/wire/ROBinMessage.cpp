@@ -3,6 +3,7 @@
 #include "ROBinStream.h"
 #include "ROEnvelope.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -135,6 +136,8 @@ QByteArray Inflate(QByteArrayView aData, qsizetype aMaxBytes)
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         throw EWireError(QStringLiteral("Decompression could not start"));
+    // The zlib state is freed on every way out.
+    const auto end = qScopeGuard([&zs] { inflateEnd(&zs); });
     QByteArray out;
     constexpr qsizetype kChunk = 64 * 1024;
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(aData.data()));
@@ -153,22 +156,18 @@ QByteArray Inflate(QByteArrayView aData, qsizetype aMaxBytes)
         rc = inflate(&zs, Z_NO_FLUSH);
         out.resize(old + room - qsizetype(zs.avail_out));
         if (out.size() > aMaxBytes) {
-            inflateEnd(&zs);
             throw EWireError(QStringLiteral("Compressed message body too large"));
         }
         // With room in the output, "no progress" can only mean the input ran out.
         if (rc == Z_BUF_ERROR) {
-            inflateEnd(&zs);
             throw EWireError(QStringLiteral("Compressed message body is truncated"));
         }
         if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&zs);
             throw EWireError(
                 QStringLiteral("Compressed message body is corrupt (zlib %1)").arg(rc));
         }
     }
     const bool trailing = zs.avail_in != 0 || qsizetype(zs.total_in) != aData.size();
-    inflateEnd(&zs);
     if (rc != Z_STREAM_END)
         throw EWireError(QStringLiteral("Compressed message body too large"));
     if (trailing)

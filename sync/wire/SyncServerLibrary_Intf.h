@@ -25,6 +25,11 @@ inline const QUuid ISyncServerService_IID =
 // The envelope password both sides use unless a setting says otherwise.
 inline const QString DefaultEnvelopePassword = QStringLiteral("Qz7#kLw2_Tn9xR");
 
+// The class name of the exception message the server sends for a call that needs a
+// login when the client id has none (never logged in, idle too long, server restarted).
+// The client logs in again on it.
+inline const QString NotLoggedInClass = QStringLiteral("ESyncNotLoggedIn");
+
 } // namespace SyncServerLibrary
 
 // Days since 1899-12-30, the time of day as fraction.

@@ -28,7 +28,11 @@ struct TFakeSyncServer
     QList<Call> Calls;
     QHash<QString, QVariant> Answers; // by function; a missing one answers ""
     QHash<QString, QString> Errors;   // Request throws this for the function
-    QByteArray ResultStream;          // what the "server" writes back into the stream
+    // How many more times the function answers "not logged in" (the session is gone).
+    QHash<QString, int> Gone;
+    // Answers taken before Answers, one per call, by function.
+    QHash<QString, QStringList> Queued;
+    QByteArray ResultStream; // what the "server" writes back into the stream
 };
 
 class TFakeConnector : public THvSyncClientConnectorBase
@@ -55,8 +59,14 @@ public:
     QVariant Request(const QString &aFunc, const QVariantList &Args) override
     {
         fServer->Calls.append({aFunc, Args, fStream});
+        if (fServer->Gone.value(aFunc) > 0) {
+            --fServer->Gone[aFunc];
+            throw EKOBUNotLoggedIn(QStringLiteral("Nicht angemeldet: bitte melden Sie sich an."));
+        }
         if (fServer->Errors.contains(aFunc))
             throw EKOBUError(fServer->Errors.value(aFunc));
+        if (!fServer->Queued.value(aFunc).isEmpty())
+            return fServer->Queued[aFunc].takeFirst();
         fStream = fServer->ResultStream;
         return fServer->Answers.value(aFunc, QString());
     }

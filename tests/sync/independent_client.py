@@ -11,10 +11,12 @@ import hashlib
 import http.client
 import json
 import os
+import selectors
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import uuid
 import zlib
 
@@ -139,11 +141,31 @@ def now_days() -> float:
     return delta.days + delta.seconds / 86400.0
 
 
+def read_port(server: subprocess.Popen, seconds: float) -> int:
+    """The port of the server's "listening on" line, read within the deadline."""
+    deadline = time.monotonic() + seconds
+    sel = selectors.DefaultSelector()
+    sel.register(server.stdout, selectors.EVENT_READ)
+    buffered = b""
+    fd = server.stdout.fileno()
+    while time.monotonic() < deadline:
+        if not sel.select(timeout=max(0.0, deadline - time.monotonic())):
+            break
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            break
+        buffered += chunk
+        for line in buffered.decode(errors="replace").splitlines():
+            if "listening on" in line:
+                return int(line.strip().rsplit(":", 1)[1])
+    raise RuntimeError("the server did not say where it listens: %r" % buffered)
+
+
 def main() -> int:
     tmp = tempfile.TemporaryDirectory()
     server = subprocess.Popen([sys.argv[1], "--port", "0", "--test-functions", "--demo",
                                "--db", os.path.join(tmp.name, "server.sqlite")],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     failures = []
 
     def check(cond, what):
@@ -152,10 +174,7 @@ def main() -> int:
             failures.append(what)
 
     try:
-        line = server.stdout.readline()
-        while "listening on" not in line and line:
-            line = server.stdout.readline()
-        port = int(line.strip().rsplit(":", 1)[1])
+        port = read_port(server, 60)
         client = uuid.uuid4()
 
         # GetServerTime, with the service name spelled differently and the

@@ -4,8 +4,10 @@
 #include "KOBUError.h"
 #include "SyncServerRunner.h"
 
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 
 #include <mutex>
 #include <thread>
@@ -244,6 +246,32 @@ private slots:
                 }).contains(QStringLiteral("failed")));
     }
 
+    // A thread asked to stop leaves a slow exchange within a slice, long before its timeout.
+    void aStopRequestEndsTheExchange()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        THvkSyncClientConnectorRO connector(
+            settings(SyncServerLibrary::DefaultEnvelopePassword, 60000));
+        QString error;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            error = errorOf(
+                [&] { connector.Connect(QStringLiteral("127.0.0.1"), silent.serverPort()); });
+        }));
+        const auto join = qScopeGuard([&] {
+            thread->requestInterruption();
+            thread->wait();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        thread->start();
+        QTest::qWait(200);
+        thread->requestInterruption();
+        QVERIFY(thread->wait(5000));
+        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY2(error.contains(QStringLiteral("cancelled")), qPrintable(error));
+    }
+
     void getExceptionsReadsStoredReports()
     {
         const quint16 port = startServer();
@@ -255,33 +283,6 @@ private slots:
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].Federation, QStringLiteral("Weser-Ems"));
         QCOMPARE(list[0].Report, std::nullopt);
-    }
-
-    void threadsTakeTurnsOnOneConnector()
-    {
-        TSyncServerConfig config;
-        config.TestFunctions = true;
-        const quint16 port = startServer(config);
-        THvkSyncClientConnectorRO connector(settings());
-        connector.Connect(QStringLiteral("127.0.0.1"), port);
-        std::atomic<int> wrong{0};
-        const auto work = [&](int aThread) {
-            for (int i = 0; i < 15; ++i) {
-                const QString text = QStringLiteral("%1-%2").arg(aThread).arg(i);
-                try {
-                    if (connector.Request(QStringLiteral("ECHO"), {text}).toString() != text)
-                        ++wrong;
-                } catch (const EKOBUError &) {
-                    ++wrong;
-                }
-            }
-        };
-        std::thread a(work, 1);
-        std::thread b(work, 2);
-        work(3);
-        a.join();
-        b.join();
-        QCOMPARE(wrong.load(), 0);
     }
 
     void settingsComeFromEnvironmentAndCommandLine()

@@ -6,7 +6,11 @@
 #include "SyncServerRunner.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -120,6 +124,110 @@ private slots:
         QCOMPARE(f.server->Calls[0].Stream, QByteArray());
         QCOMPARE(f.server->Calls[1].Stream, QByteArray());
         QCOMPARE(f.controller.Connector()->RequestStream(), QByteArray());
+    }
+
+    // A session that ended is renewed once with the last good login, silently.
+    void expiredSessionIsRenewedOnce_data()
+    {
+        QTest::addColumn<QString>("func");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<int>("gone");
+        QTest::addColumn<QString>("renewal"); // the answer to the renewing login
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<QString>("message");
+        const QString granted = QStringLiteral(R"({"status":"OK","msg":""})");
+        const QString gone = QStringLiteral("Nicht angemeldet: bitte melden Sie sich an.");
+        const QStringList renewed{"KOBUMODEL", "KOBUAUTHENTICATE", "KOBUMODEL"};
+        QTest::newRow("gone: renewed and repeated")
+            << "KOBUMODEL" << true << 1 << granted << renewed << true << "";
+        QTest::newRow("renewal refused")
+            << "KOBUMODEL" << true << 1 << R"({"status":"error","msg":"Passwort geändert"})"
+            << QStringList{"KOBUMODEL", "KOBUAUTHENTICATE"} << false
+            << TKOBUSyncClientController::ExpiredLoginText(QStringLiteral("Passwort geändert"));
+        QTest::newRow("renewal not understood")
+            << "KOBUMODEL" << true << 1 << "kaputt" << QStringList{"KOBUMODEL", "KOBUAUTHENTICATE"}
+            << false << TKOBUSyncClientController::ExpiredLoginText(QStringLiteral("kaputt"));
+        QTest::newRow("gone again: no second renewal")
+            << "KOBUMODEL" << true << 2 << granted << renewed << false
+            << TKOBUSyncClientController::ExpiredLoginText(gone);
+        QTest::newRow("never logged in: nothing to renew with")
+            << "KOBUMODEL" << false << 1 << granted << QStringList{"KOBUMODEL"} << false
+            << TKOBUSyncClientController::ConnectionErrorText(gone);
+        QTest::newRow("a login is never renewed")
+            << "KOBUAUTHENTICATE" << true << 1 << granted << QStringList{"KOBUAUTHENTICATE"}
+            << false << TKOBUSyncClientController::ConnectionErrorText(gone);
+    }
+
+    void expiredSessionIsRenewedOnce()
+    {
+        QFETCH(QString, func);
+        QFETCH(bool, loggedIn);
+        QFETCH(int, gone);
+        QFETCH(QString, renewal);
+        QFETCH(QStringList, calls);
+        QFETCH(bool, delivered);
+        QFETCH(QString, message);
+        TSyncMessageRecorder messages;
+        TFixture f;
+        const QString auth = QStringLiteral("KOBUAUTHENTICATE");
+        const QVariantList credentials{QStringLiteral("anna"), QStringLiteral("geheim")};
+        f.server->Answers.insert(QStringLiteral("KOBUMODEL"), QStringLiteral("{\"a\":1}"));
+        f.server->Answers.insert(auth, renewal);
+        if (loggedIn) {
+            f.server->Queued[auth] << QStringLiteral(R"({"status":"OK","msg":""})");
+            f.controller.SyncServerReq(auth, credentials);
+            f.server->Calls.clear();
+        }
+        f.server->Gone.insert(func, gone);
+
+        bool wasDelivered = !delivered;
+        const QString answer = f.controller.SyncServerReq(func, credentials, &wasDelivered);
+        QCOMPARE(wasDelivered, delivered);
+        QStringList sent;
+        for (const TFakeSyncServer::Call &c : std::as_const(f.server->Calls))
+            sent << c.Func;
+        QCOMPARE(sent, calls);
+        if (sent.size() > 1)
+            QCOMPARE(f.server->Calls[1].Args, credentials);
+        if (delivered)
+            QCOMPARE(answer, QStringLiteral("{\"a\":1}"));
+        QCOMPARE(messages.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // The controller runs one exchange at a time on its one connector.
+    void threadsTakeTurnsOnOneController()
+    {
+        TSyncServerConfig config;
+        config.TestFunctions = true;
+        TSyncServerRunner server(config);
+        QVERIFY(server.Start(0));
+        TKOBUSyncClientController controller(
+            std::make_unique<THvkSyncClientConnectorRO>(loopbackSettings()));
+        controller.SetArguments(QStringList{QStringLiteral("/port=%1").arg(server.Port())});
+        QVERIFY(controller.ClientConnect());
+        TSyncMessageRecorder messages;
+        std::atomic<int> wrong{0};
+        const auto work = [&](int aThread) {
+            for (int i = 0; i < 15; ++i) {
+                const QString text = QStringLiteral("%1-%2").arg(aThread).arg(i);
+                bool delivered = false;
+                if (controller.SyncServerReq(QStringLiteral("ECHO"), {text}, &delivered) != text ||
+                    !delivered)
+                    ++wrong;
+            }
+        };
+        {
+            std::thread a(work, 1);
+            std::thread b(work, 2);
+            const auto join = qScopeGuard([&] {
+                a.join();
+                b.join();
+            });
+            work(3);
+        }
+        QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join('|')));
+        QCOMPARE(wrong.load(), 0);
     }
 
     void exceptionReportConnectsAndSendsTheWholeScreenshot()

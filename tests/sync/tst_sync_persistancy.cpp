@@ -136,9 +136,6 @@ private slots:
                  QStringLiteral("error"));
         QCOMPARE(msg, QStringLiteral("keine Verbindung zu Nennung-Online!"));
         QCOMPARE(f.handler.SearchOfficials(QStringLiteral("{}")), QStringLiteral("{}"));
-        QCOMPARE(f.handler.SepaCheckBIC(QStringLiteral("X")), QString());
-        QString bic, bank;
-        QCOMPARE(f.handler.SepaFillFromIBAN(QStringLiteral("DE"), bic, bank), QString());
         QCOMPARE(f.server->Calls.size(), 0);
         // The date is told once, not once per call.
         QCOMPARE(messages.Texts(), QStringList{TKOBUSyncClientController::DateMismatchText(1)});
@@ -147,20 +144,26 @@ private slots:
     void saveModel_data()
     {
         QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("header"); // the five-argument status save of a header
         QTest::addColumn<bool>("transportFails");
         QTest::addColumn<bool>("sent");
         QTest::addColumn<bool>("result");
-        QTest::newRow("loaded") << int(TKOBUModelStatus::vmsLoaded) << false << true << true;
-        QTest::newRow("new") << int(TKOBUModelStatus::vmsNew) << false << true << true;
-        QTest::newRow("never loaded")
-            << int(TKOBUModelStatus::vmsUnknown) << false << false << false;
+        const int unknown = int(TKOBUModelStatus::vmsUnknown);
+        QTest::newRow("loaded") << int(TKOBUModelStatus::vmsLoaded) << false << false << true
+                                << true;
+        QTest::newRow("new") << int(TKOBUModelStatus::vmsNew) << false << false << true << true;
+        QTest::newRow("never loaded") << unknown << false << false << false << false;
+        QTest::newRow("header status, never loaded") << unknown << true << false << true << true;
+        QTest::newRow("header status, loaded")
+            << int(TKOBUModelStatus::vmsLoaded) << true << false << true << true;
         QTest::newRow("transport error")
-            << int(TKOBUModelStatus::vmsSaved) << true << true << false;
+            << int(TKOBUModelStatus::vmsSaved) << false << true << true << false;
     }
 
     void saveModel()
     {
         QFETCH(int, status);
+        QFETCH(bool, header);
         QFETCH(bool, transportFails);
         QFETCH(bool, sent);
         QFETCH(bool, result);
@@ -171,14 +174,18 @@ private slots:
         TPerson model;
         model.Name = QStringLiteral("Jürgen");
         model.SetStatus(TKOBUModelStatus(status));
-        const TKOBUSyncArgs args{qint64(12345678901), QStringLiteral("HEAD"),
-                                 QStringLiteral("Leer"), QString(), 1};
+        const TKOBUSyncArgs args =
+            header ? TKOBUSyncArgs{qint64(12345678901), QStringLiteral("HEAD"),
+                                   QStringLiteral("Leer"), QString(), 1}
+                   : TKOBUSyncArgs{QStringLiteral("p1"), QStringLiteral("VPERSON"),
+                                   QStringLiteral("{}")};
         QCOMPARE(f.handler.SaveModel(&model, args), result);
         QCOMPARE(f.server->Calls.size(), sent ? 1 : 0);
         if (sent) {
             QCOMPARE(f.server->Calls[0].Func, QStringLiteral("KOBUSAVEMODEL"));
             QCOMPARE(f.server->Calls[0].Args, args);
-            QCOMPARE(f.server->Calls[0].Args[0].typeId(), QMetaType::LongLong);
+            QCOMPARE(f.server->Calls[0].Args[0].typeId(),
+                     header ? QMetaType::LongLong : QMetaType::QString);
         }
         QCOMPARE(int(model.Status()), status);
         QCOMPARE(messages.Texts().size(), transportFails ? 1 : 0);
@@ -253,50 +260,37 @@ private slots:
         f.fail(QStringLiteral("KOBUSEARCHO"));
         f.fail(QStringLiteral("KOBUBIC"));
         QCOMPARE(f.handler.SearchOfficials(search), QStringLiteral("Connection reset"));
-        QCOMPARE(f.handler.SepaCheckBIC(QStringLiteral("XXX")), QStringLiteral("Connection reset"));
+        // A BIC that could not be checked is never "valid".
+        QCOMPARE(f.handler.SepaCheckBIC(QStringLiteral("XXX")),
+                 TKOBUPersistancyHandlerSync::BICNotCheckedText());
         QCOMPARE(messages.Texts().size(), 2);
+        f.server->ConnectError = QStringLiteral("refused");
+        QCOMPARE(f.handler.SepaCheckBIC(QStringLiteral("XXX")),
+                 TKOBUPersistancyHandlerSync::BICNotCheckedText());
     }
 
+    // What could not be checked is never "valid", and it changes nothing the user typed.
     void ibanLookup_data()
     {
-        QTest::addColumn<QString>("answer"); // "!" : transport error
+        QTest::addColumn<QString>("answer"); // "!": transport error, "#offline", "#date"
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("bic");
         QTest::addColumn<QString>("bank");
-        const QString incomplete = TKOBUPersistancyHandlerSync::IncompleteAnswerText();
+        const QString notChecked = TKOBUPersistancyHandlerSync::IBANNotCheckedText();
+        const QString typedBic = QStringLiteral("TYPEDBIC");
+        const QString typedBank = QStringLiteral("Getippte Bank");
         QTest::newRow("found") << R"({"Result":"","BIC":"GENODEF1XYZ","Bank":"Volksbank"})"
                                << ""
                                << "GENODEF1XYZ"
                                << "Volksbank";
         QTest::newRow("only the country") << R"({"Result":"LAND","BIC":"","Bank":""})"
-                                          << "LAND"
-                                          << ""
-                                          << "";
+                                          << "LAND" << typedBic << typedBank;
         QTest::newRow("complaint") << R"({"Result":"Prüfziffer falsch","BIC":"","Bank":""})"
-                                   << "Prüfziffer falsch"
-                                   << ""
-                                   << "";
-        QTest::newRow("array") << R"([{"Result":"x"}])"
-                               << ""
-                               << ""
-                               << "";
-        QTest::newRow("plain text") << "kaputt"
-                                    << ""
-                                    << ""
-                                    << "";
-        QTest::newRow("transport error") << "!"
-                                         << ""
-                                         << ""
-                                         << "";
-        QTest::newRow("empty object") << "{}"
-                                      << ""
-                                      << ""
-                                      << "";
-        // A broken answer must not read as a valid IBAN.
-        QTest::newRow("no Bank") << R"({"Result":"","BIC":"B"})" << incomplete << ""
-                                 << "";
-        QTest::newRow("broken JSON") << R"({"Result":"")" << incomplete << ""
-                                     << "";
+                                   << "Prüfziffer falsch" << typedBic << typedBank;
+        for (const char *unanswered :
+             {"#offline", "#date", "!", "kaputt", "{}", R"([{"Result":""}])",
+              R"({"Result":"","BIC":"B"})", R"({"Result":"")"})
+            QTest::newRow(unanswered) << unanswered << notChecked << typedBic << typedBank;
     }
 
     void ibanLookup()
@@ -307,14 +301,22 @@ private slots:
         QFETCH(QString, bank);
         TSyncMessageRecorder messages;
         TFixture f;
-        f.respond(QStringLiteral("KOBUSEPA"), answer);
-        QString outBic, outBank;
+        if (answer == QLatin1String("#offline"))
+            f.server->ConnectError = QStringLiteral("Connection refused");
+        else if (answer == QLatin1String("#date"))
+            f.server->DayDifference = 1;
+        else
+            f.respond(QStringLiteral("KOBUSEPA"), answer);
+        QString outBic = QStringLiteral("TYPEDBIC");
+        QString outBank = QStringLiteral("Getippte Bank");
         QCOMPARE(
             f.handler.SepaFillFromIBAN(QStringLiteral("DE02120300000000202051"), outBic, outBank),
             result);
         QCOMPARE(outBic, bic);
         QCOMPARE(outBank, bank);
-        QCOMPARE(f.server->Calls[0].Args, QVariantList{QStringLiteral("DE02120300000000202051")});
+        if (!answer.startsWith(QLatin1Char('#')))
+            QCOMPARE(f.server->Calls[0].Args,
+                     QVariantList{QStringLiteral("DE02120300000000202051")});
     }
 
     // Save and load through the real connector and an in-process server that keeps

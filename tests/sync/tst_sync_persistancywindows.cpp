@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -173,6 +176,53 @@ private slots:
         QVERIFY(person.hooks.isEmpty());
         QVERIFY(!QFile::exists(handler.BasePath() + QStringLiteral("p1.json")));
         QVERIFY(!QFile::exists(handler.AppDataPath() + QStringLiteral("p1.json")));
+    }
+
+    // A write that fails is told in German, leaves the old file as it was, and still
+    // closes the save hooks.
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder"); // else a folder stands where the file goes
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("folder in the file's place") << false;
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        QFETCH(bool, readOnlyFolder);
+        if (readOnlyFolder && ::geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        TKOBUModelPersistancyHandlerwindows handler(QStringLiteral("anna"));
+        const QString file = handler.BasePath() + QStringLiteral("p1.json");
+        QVERIFY(QDir().mkpath(handler.BasePath()));
+        QFile::Permissions permissions;
+        if (readOnlyFolder) {
+            writeAll(file, "alt");
+            permissions = QFile::permissions(handler.BasePath());
+            QVERIFY(QFile::setPermissions(handler.BasePath(), QFile::ReadOwner | QFile::ExeOwner));
+        } else {
+            QVERIFY(QDir().mkpath(file));
+        }
+        const auto restore = qScopeGuard([&] {
+            if (readOnlyFolder)
+                QFile::setPermissions(handler.BasePath(), permissions);
+        });
+        TPerson person;
+        person.Name = QStringLiteral("neu");
+        person.SetStatus(TKOBUModelStatus::vmsLoaded);
+        try {
+            handler.SaveModel(&person, {});
+            QFAIL("the write did not fail");
+        } catch (const EKOBUError &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("konnte nicht gespeichert werden")),
+                     qPrintable(e.Message()));
+        }
+        QCOMPARE(person.hooks,
+                 (QStringList{QStringLiteral("before:neu"), QStringLiteral("after")}));
+        if (readOnlyFolder)
+            QCOMPARE(readAll(file), QByteArray("alt"));
+        else
+            QVERIFY(QFileInfo(file).isDir());
     }
 
     void loadingIntoALoadedModelChangesNothing()
