@@ -4,6 +4,7 @@
 #include "KOBUClock.h"
 #include "KOBUDlgMessage.h"
 #include "KOBUError.h"
+#include "KOBUGuiThread.h"
 #include "KOBUModuleBase.h"
 #include "KOBUPersistancyHandler.h"
 #include "KOBUPersistancySyncServer.h"
@@ -46,19 +47,13 @@ private:
     bool &fFlag;
 };
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKOBUError *>(&e))
-        return k->Message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 TKOBUMainDlg::TKOBUMainDlg(QWidget *AOwner)
     : QMainWindow(AOwner)
 {
     showing = false;
+    KOBUGuiThread::SetClosingDown(false);
     FController = std::make_unique<TKOBUController>();
     FController->SetDoDisplayChangeDropScope([this](TKOBUControllerStackEntry e) { ScopeDrop(e); });
     FController->SetDoDisplayChangePushScope([this](TKOBUControllerStackEntry e) { ScopePush(e); });
@@ -620,8 +615,11 @@ bool TKOBUMainDlg::FormCloseQuery()
 
 void TKOBUMainDlg::closeEvent(QCloseEvent *event)
 {
-    if (FormCloseQuery())
+    if (FormCloseQuery()) {
+        // From now on no worker waits for a dialog: the window goes.
+        KOBUGuiThread::SetClosingDown(true);
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }

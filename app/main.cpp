@@ -1,6 +1,7 @@
 #include "HvkJSONObjects.h"
 #include "KOBUDlgMain.h"
 #include "KOBUFrameRegistration.h"
+#include "KOBUGuiThread.h"
 #include "KOBUSyncMessageRouting.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [] { KOBUGuiThread::SetClosingDown(true); });
     RegisterContactModels();
     RegisterFrames();
     RouteSyncMessagesToDialogs();

@@ -22,3 +22,11 @@ private:
     QString fMessage;
     QByteArray fUtf8;
 };
+
+// The text of any error: an EKOBUError's own message, else what() as UTF-8.
+inline QString errorText(const std::exception &e)
+{
+    if (const auto *k = dynamic_cast<const EKOBUError *>(&e))
+        return k->Message();
+    return QString::fromUtf8(e.what());
+}

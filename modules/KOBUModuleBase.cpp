@@ -74,6 +74,48 @@ QString TKOBUModuleBase::Category() const
 
 void TKOBUModuleBase::Select() {}
 
+TKOBUSaveReport TKOBUModuleBase::SaveModels()
+{
+    TKOBUSaveReport report;
+    TKOBUModelPersistancyHandler *local = GetPersistancyHandlerLocal();
+    TKOBUModelPersistancyHandler *remote = GetPersistancyHandler();
+    for (TKOBUModelBase *model : FModels.Values()) {
+        TKOBUModelBase *T = nullptr;
+        TKOBUSyncArgs args;
+        try {
+            T = model->GetModelToSave();
+            args = T->GetArgsToSaveOnSync();
+        } catch (const std::exception &e) {
+            report.RemoteErrors << errorText(e);
+            ++report.Failed;
+            continue;
+        }
+        // A model that was never loaded must not overwrite what is stored; a header's
+        // status save (five arguments) carries no model data.
+        if (T->Status() == TKOBUModelStatus::vmsUnknown && args.size() != 5) {
+            ++report.NotSent;
+            continue;
+        }
+        // Local first: an error of the file system is reported, the remote save still runs.
+        try {
+            if (local && local->SaveModel(T, {}))
+                ++report.Saved;
+        } catch (const std::exception &e) {
+            report.LocalErrors << errorText(e);
+        }
+        try {
+            if (remote && remote->SaveModel(T, args))
+                ++report.Sent;
+            else
+                ++report.Failed;
+        } catch (const std::exception &e) {
+            report.RemoteErrors << errorText(e);
+            ++report.Failed;
+        }
+    }
+    return report;
+}
+
 QList<TKOBUModuleBase *> TKOBUModuleBase::SubModules() const
 {
     QList<TKOBUModuleBase *> modules;

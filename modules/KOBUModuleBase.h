@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +16,21 @@ class TKOBUModelPersistancyHandler;
 
 // The class of a module (the frame registry is keyed by it).
 using TKOBUModuleClass = const QMetaObject *;
+
+// What saving a module's models did.
+struct TKOBUSaveReport
+{
+    int Saved = 0;   // stored locally
+    int Sent = 0;    // delivered to the sync server
+    int NotSent = 0; // never loaded: neither stored locally nor sent
+    // Errors of the local saves (each save's text).
+    QStringList LocalErrors;
+    // Remote saves that were not delivered (their errors, when one was thrown).
+    int Failed = 0;
+    QStringList RemoteErrors;
+
+    bool Ok() const { return NotSent == 0 && LocalErrors.isEmpty() && Failed == 0; }
+};
 
 // Application logic behind one entry of the module list and one view. Modules form a
 // tree; persistence handlers are set on the root and found through the parent chain.
@@ -55,6 +71,12 @@ public:
     virtual QString Category() const;
     // Called each time the module is selected or its scope is shown.
     virtual void Select();
+
+    // Saves every model of the module (each the model GetModelToSave names) locally,
+    // then on the sync server. A model that was never loaded (vmsUnknown) is neither,
+    // except a header's status save, which carries no model data. Never throws: every
+    // error is in the report.
+    TKOBUSaveReport SaveModels();
 
     TKOBUModuleBase *Controller() const { return FController; }
     void SetController(TKOBUModuleBase *Value) { FController = Value; }

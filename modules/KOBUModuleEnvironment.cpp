@@ -6,9 +6,9 @@
 #include "KOBUModelTournament.h"
 #include "KOBUPersistancyHandler.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSet>
-#include <QThread>
 
 #include <exception>
 
@@ -16,40 +16,22 @@ Q_LOGGING_CATEGORY(lcModules, "kobu.modules", QtInfoMsg)
 
 namespace {
 
-// Models read on the login thread belong to that thread; once it ends they would take
-// no more events. Hands every object below aRoot that the current thread owns (and
-// that has no parent, which takes its children along) to aTarget.
-void handOver(QObject *aRoot, QThread *aTarget)
+QJsonObject parsedObject(const QString &aJson)
 {
-    if (!aRoot || QThread::currentThread() == aTarget)
-        return;
-    QList<QObject *> pending{aRoot};
-    QSet<QObject *> seen;
-    while (!pending.isEmpty()) {
-        QObject *o = pending.takeLast();
-        if (!o || seen.contains(o))
-            continue;
-        seen.insert(o);
-        pending += o->children();
-        if (auto *model = qobject_cast<TKOBUModelBase *>(o)) {
-            for (TKOBUModelBase *sub : model->Submodels())
-                pending.append(sub);
-        }
-        if (auto *list = qobject_cast<THvkJSONArrayData *>(o)) {
-            for (int i = 0; i < list->Count(); ++i)
-                pending.append(list->ItemAt(i));
-        }
-        if (auto *header = qobject_cast<TKOBUModelProjectHeader *>(o))
-            pending.append(header->ProjectData());
-        if (auto *env = qobject_cast<TKOBUModelEnvironment *>(o)) {
-            pending.append(env->ModelProjects());
-            pending.append(&env->ModelProjects()->ProjectList());
-            pending.append(env->ModelSettings());
-            pending.append(env->ModelInfo());
-        }
-        if (o->thread() == QThread::currentThread() && !o->parent())
-            o->moveToThread(aTarget);
+    return QJsonDocument::fromJson(aJson.toUtf8()).object();
+}
+
+// The keys of the show templates of every new show, in list and dictionary order.
+QStringList templateKeysOfNewShows(TKOBUModelEnvironment &aEnv)
+{
+    QStringList keys;
+    const TKOBUModelList<TKOBUModelProjectHeader> &headers = aEnv.ModelProjects()->ProjectList();
+    for (int i = 0; i < headers.Count(); ++i) {
+        TKOBUModelProjectHeader *header = headers.Item(i);
+        if (header->ProjectStatus() == TKOBURegStatus::vrsNew)
+            keys += header->ProjectData()->TemplatesT().Keys();
     }
+    return keys;
 }
 
 } // namespace
@@ -103,58 +85,84 @@ void TKOBUModuleEnvironment::forgetEnvironment()
     fEnvModel->ModelProjects()->ProjectList().Clear();
 }
 
-TKOBULoginError TKOBUModuleEnvironment::LoadDataFromHandler(const QString &aUser,
-                                                            const QString &aPassword)
+TKOBULoginFetch TKOBUModuleEnvironment::FetchLoginData(TKOBUModelPersistancyHandler *aHandler,
+                                                       const QString &aUser,
+                                                       const QString &aPassword)
+{
+    TKOBULoginFetch fetch;
+    fetch.User = aUser;
+    fetch.Password = aPassword;
+    try {
+        if (!aHandler) {
+            fetch.Msg = TKOBUModelPersistancyHandler::NoHandlerText();
+            return fetch;
+        }
+        // The server serves a user's environment only to a session that has logged in,
+        // so the authentication comes first.
+        const TKOBUAuthentication auth = aHandler->Authenticate(aUser, aPassword);
+        fetch.Msg = auth.Msg;
+        if (!auth.Answered)
+            return fetch;
+        if (auth.Status.toUpper() != QStringLiteral("OK")) {
+            fetch.Result = TKOBULoginError::vleBadCredentials;
+            return fetch;
+        }
+        // A model of this thread's own, only to find the templates to fetch.
+        TKOBUModelEnvironment env;
+        fetch.Environment = aHandler->FetchModelJSON(aUser, env.Typ(), -1, KOBUProgramVersion());
+        if (!fetch.Environment)
+            return fetch;
+        env.SetAsJSON(parsedObject(*fetch.Environment));
+        for (const QString &key : templateKeysOfNewShows(env)) {
+            if (!fetch.Templates.contains(key))
+                fetch.Templates.insert(
+                    key, aHandler->FetchModelJSON(key, QStringLiteral("CTOU"), -1, QString()));
+        }
+        fetch.Result = TKOBULoginError::vleOK;
+    } catch (const std::exception &e) {
+        fetch.Result = TKOBULoginError::vleUnknown;
+        fetch.Msg = errorText(e);
+    } catch (...) {
+        fetch.Result = TKOBULoginError::vleUnknown;
+        fetch.Msg = QStringLiteral("Unbekannter Fehler bei der Anmeldung.");
+    }
+    return fetch;
+}
+
+TKOBULoginError TKOBUModuleEnvironment::ApplyLoginData(const TKOBULoginFetch &aFetch)
 {
     TKOBULoginError result = TKOBULoginError::vleUnknown;
     try {
-        result = doLogin(aUser, aPassword);
-    } catch (const EKOBUError &e) {
-        msg = e.Message();
+        result = applyLoginData(aFetch);
     } catch (const std::exception &e) {
-        msg = QString::fromUtf8(e.what());
-    } catch (...) {
-        msg = QStringLiteral("Unbekannter Fehler bei der Anmeldung.");
-    }
-    try {
-        if (result != TKOBULoginError::vleOK)
-            forgetEnvironment();
-        handOver(fEnvModel.get(), thread());
-    } catch (const std::exception &e) {
-        msg = QString::fromUtf8(e.what());
+        msg = errorText(e);
         result = TKOBULoginError::vleUnknown;
     }
+    if (result != TKOBULoginError::vleOK)
+        forgetEnvironment();
     if (result == TKOBULoginError::vleUnknown)
         qCInfo(lcModules).noquote() << "login ended without a result:" << msg;
     return result;
 }
 
-TKOBULoginError TKOBUModuleEnvironment::doLogin(const QString &aUser, const QString &aPassword)
+TKOBULoginError TKOBUModuleEnvironment::applyLoginData(const TKOBULoginFetch &aFetch)
 {
-    fEnvModel->UserID = aUser;
-    fEnvModel->Password = aPassword;
-    TKOBUModelPersistancyHandler *handler = GetPersistancyHandler();
-    if (!handler) {
-        msg = TKOBUModelPersistancyHandler::NoHandlerText();
-        return TKOBULoginError::vleUnknown;
-    }
-
-    // The server serves a user's environment only to a session that has logged in, so
-    // the authentication comes first.
+    Passwort = aFetch.Password;
+    msg = aFetch.Msg;
+    fEnvModel->UserID = aFetch.User;
+    fEnvModel->Password = aFetch.Password;
     fEnvModel->IsAdmin = false;
-    const TKOBUAuthentication auth = handler->Authenticate(aUser, Passwort);
-    msg = auth.Msg;
-    if (!auth.Answered)
-        return TKOBULoginError::vleUnknown;
-    if (auth.Status.toUpper() != QStringLiteral("OK"))
-        return TKOBULoginError::vleBadCredentials;
-    const bool admin = msg == QStringLiteral("Admin-Login");
+    if (aFetch.Result != TKOBULoginError::vleOK || !aFetch.Environment)
+        return aFetch.Result == TKOBULoginError::vleOK ? TKOBULoginError::vleUnknown
+                                                       : aFetch.Result;
 
     // A model read before (a login that failed after it) is read again from scratch.
-    if (fEnvModel->Status() == TKOBUModelStatus::vmsUnknown)
-        fEnvModel->ModelProjects()->ProjectList().Clear();
-    if (!handler->LoadModel(fEnvModel.get(), aUser, fEnvModel->Typ(), -1, KOBUProgramVersion()))
-        return TKOBULoginError::vleUnknown;
+    fEnvModel->ModelProjects()->ProjectList().Clear();
+    fEnvModel->SetAsJSON(parsedObject(*aFetch.Environment));
+    fEnvModel->SetStatus(TKOBUModelStatus::vmsLoaded);
+    TKOBUModelList<TKOBUModelProjectHeader> &headers = fEnvModel->ModelProjects()->ProjectList();
+    for (int i = 0; i < headers.Count(); ++i)
+        headers.Item(i)->SetStatus(TKOBUModelStatus::vmsLoaded);
 
     TKOBULoginError result = TKOBULoginError::vleOK;
     if (!fEnvModel->LoadError.isEmpty()) {
@@ -164,15 +172,21 @@ TKOBULoginError TKOBUModuleEnvironment::doLogin(const QString &aUser, const QStr
         result = error == QStringLiteral("noUser") ? TKOBULoginError::vleNoUser
                                                    : TKOBULoginError::vleUnknown;
     } else {
-        fEnvModel->IsAdmin = admin;
+        fEnvModel->IsAdmin = msg == QStringLiteral("Admin-Login");
     }
-    loadTemplatesOfNewShows();
+    applyTemplatesOfNewShows(aFetch.Templates);
     return result;
 }
 
-void TKOBUModuleEnvironment::loadTemplatesOfNewShows()
+TKOBULoginError TKOBUModuleEnvironment::LoadDataFromHandler(const QString &aUser,
+                                                            const QString &aPassword)
 {
-    TKOBUModelPersistancyHandler *handler = GetPersistancyHandler();
+    return ApplyLoginData(FetchLoginData(GetPersistancyHandler(), aUser, aPassword));
+}
+
+void TKOBUModuleEnvironment::applyTemplatesOfNewShows(
+    const QHash<QString, std::optional<QString>> &aTemplates)
+{
     const TKOBUModelList<TKOBUModelProjectHeader> &headers =
         fEnvModel->ModelProjects()->ProjectList();
     for (int i = 0; i < headers.Count(); ++i) {
@@ -183,7 +197,10 @@ void TKOBUModuleEnvironment::loadTemplatesOfNewShows()
         for (const QString &key : project->TemplatesT().Keys()) {
             auto show = std::make_unique<THvkKobuTournamentData>(project);
             // Kept whether it loaded or not: the project view offers what is there.
-            handler->LoadModel(show.get(), key, QStringLiteral("CTOU"), -1, QString());
+            if (const std::optional<QString> json = aTemplates.value(key)) {
+                show->SetAsJSON(parsedObject(*json));
+                show->SetStatus(TKOBUModelStatus::vmsLoaded);
+            }
             project->SetTemplateT(key, std::move(show));
         }
     }

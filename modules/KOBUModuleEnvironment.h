@@ -2,11 +2,14 @@
 
 #include "KOBUModuleBase.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class TKOBUModelEnvironment;
+class TKOBUModelPersistancyHandler;
 class TKOBUModuleEnvironmentSettings;
 class TKOBUModuleInfo;
 
@@ -18,15 +21,29 @@ enum class TKOBULoginError : int {
     vleBadCredentials = 3 // the federation's online entry system refused user or password
 };
 
+// What the login thread fetched from the server: texts only, no model. vleOK here
+// means authenticated and the environment's text received.
+struct TKOBULoginFetch
+{
+    TKOBULoginError Result = TKOBULoginError::vleUnknown;
+    QString User;
+    QString Password;
+    // The authentication's message (the server's text after a refusal) or the error.
+    QString Msg;
+    // The environment's JSON text.
+    std::optional<QString> Environment;
+    // The JSON texts of the templates of the new shows by key (none: not loaded).
+    QHash<QString, std::optional<QString>> Templates;
+};
+
 // The scope shown after a successful login: owns the environment model (the shows made
 // available to the user, the user's settings, program information) and the settings and
 // info modules below it.
 //
-// Threads: LoadDataFromHandler runs on the login thread. It touches only this module,
-// its environment model and the remote handler (whose connector is locked per call);
-// the GUI thread must leave them alone until the thread has finished. Models it creates
-// on that thread are handed to this module's thread before it returns. Everything else
-// belongs to the GUI thread.
+// Threads: the login is cut in two. FetchLoginData is the login thread's part: I/O
+// through the remote handler only (its controller runs one exchange at a time), no
+// shared model. ApplyLoginData runs on the GUI thread with what it fetched and fills
+// the models. Everything of this module belongs to the GUI thread.
 class TKOBUModuleEnvironment : public TKOBUModuleBase
 {
     Q_OBJECT
@@ -46,9 +63,13 @@ public:
     QString CategoriesToShow() const override;
     bool ShowBackButton() const override;
 
-    // The login against the sync server through the remote handler: authenticates
-    // (aUser and Passwort) and, only when that succeeded, loads the environment model
-    // under the key aUser; then loads the show templates of every new show. Sets msg.
+    // The login thread's part: authenticates aUser with aPassword through aHandler and,
+    // only when that succeeded, fetches the environment's JSON text (key aUser) and the
+    // templates of every new show in it. Touches no model of the program. Never throws.
+    static TKOBULoginFetch FetchLoginData(TKOBUModelPersistancyHandler *aHandler,
+                                          const QString &aUser, const QString &aPassword);
+    // The GUI thread's part: reads what FetchLoginData fetched into the environment
+    // model (headers count as loaded) and the templates of the new shows; sets msg.
     // Never throws: any error ends as vleUnknown (msg then holds its text).
     //  - no handler, no connection, an incomplete answer, an environment that does not
     //    load, any error: vleUnknown;
@@ -58,6 +79,8 @@ public:
     //  - otherwise vleOK, IsAdmin set when msg is "Admin-Login".
     // After every outcome but vleOK the environment model is vmsUnknown, so the next
     // attempt asks the server again.
+    TKOBULoginError ApplyLoginData(const TKOBULoginFetch &aFetch);
+    // Both parts at once on the calling (GUI) thread.
     TKOBULoginError LoadDataFromHandler(const QString &aUser, const QString &aPassword);
 
     TKOBUModelEnvironment *EnvModel() const { return fEnvModel.get(); }
@@ -66,12 +89,12 @@ public:
 
     // The message of the last authentication (the server's text after a refusal).
     QString msg;
-    // The password sent by LoadDataFromHandler; set by the login thread before the call.
+    // The password of the login (kept in memory only).
     QString Passwort;
 
 private:
-    TKOBULoginError doLogin(const QString &aUser, const QString &aPassword);
-    void loadTemplatesOfNewShows();
+    TKOBULoginError applyLoginData(const TKOBULoginFetch &aFetch);
+    void applyTemplatesOfNewShows(const QHash<QString, std::optional<QString>> &aTemplates);
     void forgetEnvironment();
     QObject *EnvModelObject() const;
     QObject *SettingsObject() const;

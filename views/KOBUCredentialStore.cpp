@@ -1,12 +1,13 @@
 #include "KOBUCredentialStore.h"
 
-#include "KOBUGuiThread.h"
-
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QThread>
 
 #include <qt6keychain/keychain.h>
 
+#include <atomic>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcCredentials, "kobu.credentials")
@@ -14,74 +15,149 @@ Q_LOGGING_CATEGORY(lcCredentials, "kobu.credentials")
 namespace {
 
 const QString kService = QStringLiteral("KOBU");
+// The key the probe reads; no password is ever stored under it.
+const QString kProbeKey = QStringLiteral("KOBU-probe");
 
-bool isMissingBackend(QKeychain::Error e)
+TKOBUCredentialResult resultOf(const QKeychain::Job *aJob)
 {
-    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented ||
-           e == QKeychain::AccessDeniedByUser || e == QKeychain::OtherError;
+    switch (aJob->error()) {
+    case QKeychain::NoError:
+        return TKOBUCredentialResult::Ok;
+    case QKeychain::EntryNotFound:
+        return TKOBUCredentialResult::NotFound;
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        return TKOBUCredentialResult::Unavailable;
+    case QKeychain::AccessDeniedByUser:
+    case QKeychain::AccessDenied:
+        return TKOBUCredentialResult::Denied;
+    default:
+        return TKOBUCredentialResult::Failed;
+    }
+}
+
+void assertGuiThread()
+{
+    Q_ASSERT(!QCoreApplication::instance() ||
+             QThread::currentThread() == QCoreApplication::instance()->thread());
 }
 
 } // namespace
 
+struct TKOBUSystemCredentialStore::TState
+{
+    std::atomic<TAvailability> availability{TAvailability::Unknown};
+    bool probing = false;
+    QList<std::pair<QPointer<QObject>, ProbeDone>> waiting;
+
+    void noteResult(TKOBUCredentialResult aResult)
+    {
+        if (aResult == TKOBUCredentialResult::Unavailable)
+            availability = TAvailability::Unavailable;
+    }
+};
+
+TKOBUSystemCredentialStore::TKOBUSystemCredentialStore()
+    : fState(std::make_shared<TState>())
+{}
+
+TKOBUCredentialStore::TAvailability TKOBUSystemCredentialStore::Availability() const
+{
+    return fState->availability;
+}
+
+void TKOBUSystemCredentialStore::Probe(QObject *aContext, ProbeDone aDone)
+{
+    assertGuiThread();
+    if (fState->availability != TAvailability::Unknown) {
+        const bool available = fState->availability == TAvailability::Available;
+        if (aDone)
+            QMetaObject::invokeMethod(
+                aContext, [aDone, available] { aDone(available); }, Qt::QueuedConnection);
+        return;
+    }
+    if (aDone)
+        fState->waiting.append({QPointer<QObject>(aContext), std::move(aDone)});
+    if (fState->probing)
+        return;
+    fState->probing = true;
+    auto *job = new QKeychain::ReadPasswordJob(kService);
+    job->setAutoDelete(true);
+    job->setKey(kProbeKey);
+    QObject::connect(job, &QKeychain::Job::finished, job, [state = fState, job] {
+        const TKOBUCredentialResult result = resultOf(job);
+        const bool available =
+            result == TKOBUCredentialResult::Ok || result == TKOBUCredentialResult::NotFound;
+        if (!available)
+            qCWarning(lcCredentials) << "No usable credential store:" << job->errorString();
+        state->availability = available ? TAvailability::Available : TAvailability::Unavailable;
+        state->probing = false;
+        for (const auto &[context, done] : std::exchange(state->waiting, {})) {
+            if (context)
+                done(available);
+        }
+    });
+    job->start();
+}
+
 void TKOBUSystemCredentialStore::ReadPassword(const QString &aUser, QObject *aContext,
                                               ReadDone aDone)
 {
+    assertGuiThread();
     auto *job = new QKeychain::ReadPasswordJob(kService);
     job->setAutoDelete(true);
     job->setKey(aUser);
-    QPointer<QObject> context(aContext);
-    QObject::connect(job, &QKeychain::Job::finished, job, [this, job, context, aDone] {
-        if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
+    QObject::connect(job, &QKeychain::Job::finished, aContext, [state = fState, job, aDone] {
+        const TKOBUCredentialResult result = resultOf(job);
+        if (result != TKOBUCredentialResult::Ok && result != TKOBUCredentialResult::NotFound) {
             qCWarning(lcCredentials) << "Reading the saved password failed:" << job->errorString();
-            if (isMissingBackend(job->error()))
-                fUnavailable = true;
+            state->noteResult(result);
         }
-        if (context && aDone)
-            aDone(job->error() == QKeychain::NoError, job->textData());
+        if (aDone)
+            aDone(result == TKOBUCredentialResult::Ok, job->textData());
     });
     job->start();
 }
 
 void TKOBUSystemCredentialStore::WritePassword(const QString &aUser, const QString &aPassword,
-                                               WriteDone aDone)
+                                               QObject *aContext, WriteDone aDone)
 {
-    RunOnGuiThread(
-        [this, aUser, aPassword, aDone] {
-            auto *job = new QKeychain::WritePasswordJob(kService);
-            job->setAutoDelete(true);
-            job->setKey(aUser);
-            job->setTextData(aPassword);
-            QObject::connect(job, &QKeychain::Job::finished, job, [this, job, aDone] {
-                const bool ok = job->error() == QKeychain::NoError;
-                if (!ok) {
-                    qCWarning(lcCredentials) << "Saving the password failed:" << job->errorString();
-                    if (isMissingBackend(job->error()))
-                        fUnavailable = true;
-                }
-                if (aDone)
-                    aDone(ok, ok ? QString() : job->errorString());
-            });
-            job->start();
-        },
-        false);
+    assertGuiThread();
+    auto *job = new QKeychain::WritePasswordJob(kService);
+    job->setAutoDelete(true);
+    job->setKey(aUser);
+    job->setTextData(aPassword);
+    QObject::connect(job, &QKeychain::Job::finished, aContext, [state = fState, job, aDone] {
+        const TKOBUCredentialResult result = resultOf(job);
+        if (result != TKOBUCredentialResult::Ok) {
+            qCWarning(lcCredentials) << "Saving the password failed:" << job->errorString();
+            state->noteResult(result);
+        }
+        if (aDone)
+            aDone(result);
+    });
+    job->start();
 }
 
-void TKOBUSystemCredentialStore::DeletePassword(const QString &aUser, WriteDone aDone)
+void TKOBUSystemCredentialStore::DeletePassword(const QString &aUser, QObject *aContext,
+                                                WriteDone aDone)
 {
-    RunOnGuiThread(
-        [aUser, aDone] {
-            auto *job = new QKeychain::DeletePasswordJob(kService);
-            job->setAutoDelete(true);
-            job->setKey(aUser);
-            QObject::connect(job, &QKeychain::Job::finished, job, [job, aDone] {
-                const bool ok =
-                    job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
-                if (aDone)
-                    aDone(ok, ok ? QString() : job->errorString());
-            });
-            job->start();
-        },
-        false);
+    assertGuiThread();
+    auto *job = new QKeychain::DeletePasswordJob(kService);
+    job->setAutoDelete(true);
+    job->setKey(aUser);
+    QObject::connect(job, &QKeychain::Job::finished, aContext, [state = fState, job, aDone] {
+        TKOBUCredentialResult result = resultOf(job);
+        if (result == TKOBUCredentialResult::NotFound)
+            result = TKOBUCredentialResult::Ok;
+        if (result != TKOBUCredentialResult::Ok) {
+            qCWarning(lcCredentials) << "Deleting the password failed:" << job->errorString();
+            state->noteResult(result);
+        }
+        if (aDone)
+            aDone(result);
+    });
+    job->start();
 }
 
 namespace KOBUCredentials {
@@ -97,6 +173,22 @@ State &state()
 {
     static State s;
     return s;
+}
+
+QString errorText(TKOBUCredentialResult aResult, const QString &aOutcome)
+{
+    switch (aResult) {
+    case TKOBUCredentialResult::Ok:
+        return {};
+    case TKOBUCredentialResult::Unavailable:
+        return UnavailableMessage();
+    case TKOBUCredentialResult::Denied:
+        return QStringLiteral("Der Zugriff auf den Schlüsselbund wurde abgelehnt. ") + aOutcome;
+    case TKOBUCredentialResult::NotFound:
+    case TKOBUCredentialResult::Failed:
+        break;
+    }
+    return QStringLiteral("Der Schlüsselbund des Betriebssystems meldet einen Fehler. ") + aOutcome;
 }
 
 } // namespace
@@ -121,6 +213,16 @@ QString UnavailableMessage()
     return QStringLiteral("Auf diesem Rechner steht kein Schlüsselbund des Betriebssystems zur "
                           "Verfügung.\r\nIhr Passwort kann daher nicht gespeichert werden und muss "
                           "bei jeder Anmeldung eingegeben werden.");
+}
+
+QString WriteErrorText(TKOBUCredentialResult aResult)
+{
+    return errorText(aResult, QStringLiteral("Das Passwort wurde nicht gespeichert."));
+}
+
+QString DeleteErrorText(TKOBUCredentialResult aResult)
+{
+    return errorText(aResult, QStringLiteral("Das gespeicherte Passwort wurde nicht gelöscht."));
 }
 
 } // namespace KOBUCredentials

@@ -89,7 +89,9 @@ QWidget *Owner();
 } // namespace KOBUDialogs
 
 // A message or question; returns 1 for OK and 2 for cancel. Callable from any thread:
-// a call from a worker thread waits while the GUI thread shows the dialog.
+// a call from a worker thread waits while the GUI thread shows the dialog; once the
+// program is closing down (or the worker is asked to stop) it shows nothing and
+// answers 2 (cancel).
 int ShowMsgDlg(const QString &aText, bool aWithCancel = false, const QString &aCaption = {},
                bool aIgnoreKeys = false);
 // A warning in orange.

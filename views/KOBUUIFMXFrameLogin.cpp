@@ -3,6 +3,7 @@
 #include "KOBUCompEdit.h"
 #include "KOBUCredentialStore.h"
 #include "KOBUDlgMessage.h"
+#include "KOBUError.h"
 #include "KOBUModelEnvironment.h"
 #include "KOBUModelLogin.h"
 #include "KOBUModuleEnvironment.h"
@@ -82,56 +83,18 @@ QWidget *CreateKOBUHeading(QWidget *aParent)
 
 // ---- the login thread -----------------------------------------------------------------
 
-TLoginThread::TLoginThread(TKOBUModuleLogin *aLoginModule, QString aUser, QString aPassword,
-                           bool aSavePassword, QString aUpdateDescription)
-    : LoginModule(aLoginModule)
+TLoginThread::TLoginThread(TKOBUModelPersistancyHandler *aRemote, QString aUser, QString aPassword)
+    : fRemote(aRemote)
     , User(std::move(aUser))
     , PAss(std::move(aPassword))
-    , fSavePassword(aSavePassword)
-    , UpdateDescription(std::move(aUpdateDescription))
-    , fResult(TKOBULoginError::vleUnknown)
 {}
 
 void TLoginThread::run()
 {
-    // Nothing may leave the thread: every error ends as an unknown error.
-    try {
-        DoLogin();
-    } catch (const std::exception &e) {
-        qCWarning(lcLogin) << "Login failed:" << e.what();
-        fResult = TKOBULoginError::vleUnknown;
-    } catch (...) {
-        fResult = TKOBULoginError::vleUnknown;
-    }
-    emit LoginDone(int(fResult));
-}
-
-void TLoginThread::DoLogin()
-{
-    TKOBUModuleEnvironment *env = LoginModule->GetEnvironment();
-    env->Passwort = PAss;
-    TKOBUModelLogin *login = LoginModule->LoginModel();
-    const bool hadScaling = login->Scaling > 0;
-
-    fResult = env->LoadDataFromHandler(User, PAss);
-    if (fResult != TKOBULoginError::vleOK)
-        return;
-
-    login->SetStatus(TKOBUModelStatus::vmsNew);
-    login->User = User;
-    TKOBUModelSettings *settings = env->EnvModel()->ModelSettings();
-    if (login->DoNotShowClosedProjects)
-        settings->DoNotShowClosedProjects = true;
-    // The password goes to the credential store, never into the settings file.
-    if (fSavePassword) {
-        KOBUCredentials::Store().WritePassword(User, PAss);
-        settings->PasswordSaved = true;
-    }
-    login->ClearLegacyPWD();
-    settings->SaveSettings = hadScaling;
-    if (TKOBUModelPersistancyHandler *local = LoginModule->GetPersistancyHandlerLocal())
-        local->SaveSettings(login);
-    env->EnvModel()->ModelInfo()->ReleaseNotes = UpdateDescription;
+    // I/O only; nothing may leave the thread (FetchLoginData catches every error).
+    fFetch = TKOBUModuleEnvironment::FetchLoginData(fRemote, User, PAss);
+    if (isInterruptionRequested())
+        qCInfo(lcLogin) << "Login stopped: the view was closed";
 }
 
 // ---- the view -------------------------------------------------------------------------
@@ -227,10 +190,18 @@ TKOBUFMXFrameLogin::TKOBUFMXFrameLogin(QWidget *AOwner)
 
 TKOBUFMXFrameLogin::~TKOBUFMXFrameLogin()
 {
-    if (fThread) {
-        fThread->disconnect(this);
-        fThread->wait();
+    if (!fThread)
+        return;
+    // The thread stops within one slice of its exchange with the server.
+    TLoginThread *thread = fThread.data();
+    thread->disconnect(this);
+    thread->requestInterruption();
+    if (thread->wait(kStopWaitMs)) {
+        delete thread;
+        return;
     }
+    qCWarning(lcLogin) << "The login thread did not stop in time; it is left to finish";
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
 }
 
 TKOBUModuleLogin *TKOBUFMXFrameLogin::LoginModule() const
@@ -264,6 +235,9 @@ void TKOBUFMXFrameLogin::Model2Frame()
     TKOBUModelLogin *login = module ? module->LoginModel() : nullptr;
     if (!login)
         return;
+    // Whether a credential store can be used is asked once, early, so the settings
+    // view knows it when it shows.
+    KOBUCredentials::Store().Probe(this);
     FillSavedPassword();
     if (login->Scaling > 0) {
         if (auto *scalable = qobject_cast<IKOBUScalable *>(window()))
@@ -290,14 +264,13 @@ void TKOBUFMXFrameLogin::FillSavedPassword()
             fPasswordSaved = true;
             fPasswordFromStore = true;
             EditPWD->setText(legacy);
-            QPointer<TKOBUFMXFrameLogin> self(this);
-            KOBUCredentials::Store().WritePassword(user, legacy, [self](bool aOk, const QString &) {
-                if (self && !aOk && KOBUCredentials::Store().Unavailable() &&
-                    !self->fUnavailableTold) {
-                    self->fUnavailableTold = true;
-                    ShowMsgDlg(KOBUCredentials::UnavailableMessage());
-                }
-            });
+            KOBUCredentials::Store().WritePassword(
+                user, legacy, this, [this](TKOBUCredentialResult aResult) {
+                    if (aResult == TKOBUCredentialResult::Ok || fUnavailableTold)
+                        return;
+                    fUnavailableTold = true;
+                    ShowMsgDlg(KOBUCredentials::WriteErrorText(aResult));
+                });
             return;
         }
     }
@@ -332,12 +305,9 @@ void TKOBUFMXFrameLogin::StartLogin()
     BtnLogin->setVisible(false);
     BusyIndicator->setVisible(true);
 
-    fThread = new TLoginThread(module, user, EditPWD->text(), fPasswordSaved, QString());
-    connect(
-        fThread, &TLoginThread::LoginDone, this,
-        [this](int aResult) { ReportLoginResult(TKOBULoginError(aResult)); }, Qt::QueuedConnection);
+    fSavePasswordOfLogin = fPasswordSaved;
+    fThread = new TLoginThread(module->GetPersistancyHandler(), user, EditPWD->text());
     connect(fThread, &QThread::finished, this, &TKOBUFMXFrameLogin::LoginThreadTerminated);
-    connect(fThread, &QThread::finished, fThread, &QObject::deleteLater);
     fThread->start();
     QCoreApplication::processEvents();
 }
@@ -354,9 +324,66 @@ void TKOBUFMXFrameLogin::ReportLoginResult(TKOBULoginError aResult)
     ShowMsgDlg(resultMessage(aResult, serverMessage));
 }
 
+QString TKOBUFMXFrameLogin::CompleteLogin(const TKOBULoginFetch &aFetch)
+{
+    TKOBUModuleLogin *module = LoginModule();
+    TKOBUModuleEnvironment *env = module->GetEnvironment();
+    TKOBUModelLogin *login = module->LoginModel();
+    const bool hadScaling = login->Scaling > 0;
+
+    login->SetStatus(TKOBUModelStatus::vmsNew);
+    login->User = aFetch.User;
+    TKOBUModelSettings *settings = env->EnvModel()->ModelSettings();
+    if (login->DoNotShowClosedProjects)
+        settings->DoNotShowClosedProjects = true;
+    // The password goes to the credential store, never into the settings file; the
+    // settings say it is saved only once the store has it.
+    TKOBUCredentialStore &store = KOBUCredentials::Store();
+    if (fSavePasswordOfLogin && store.Available()) {
+        QPointer<TKOBUModelSettings> target(settings);
+        store.WritePassword(aFetch.User, aFetch.Password, this,
+                            [target](TKOBUCredentialResult aResult) {
+                                if (aResult != TKOBUCredentialResult::Ok) {
+                                    ShowMsgDlg(KOBUCredentials::WriteErrorText(aResult));
+                                    return;
+                                }
+                                if (target)
+                                    target->PasswordSaved = true;
+                            });
+    }
+    login->ClearLegacyPWD();
+    settings->SaveSettings = hadScaling;
+    QString error;
+    try {
+        if (TKOBUModelPersistancyHandler *local = module->GetPersistancyHandlerLocal())
+            local->SaveSettings(login);
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    // No update source is configured, so there is no update description to show.
+    env->EnvModel()->ModelInfo()->ReleaseNotes = QString();
+    return error;
+}
+
 void TKOBUFMXFrameLogin::LoginThreadTerminated()
 {
+    TLoginThread *thread = fThread.data();
     fThread = nullptr;
+    TKOBULoginError result = TKOBULoginError::vleUnknown;
+    QString settingsError;
+    if (thread) {
+        const TKOBULoginFetch fetch = thread->Fetch();
+        thread->deleteLater();
+        if (TKOBUModuleLogin *module = LoginModule()) {
+            result = module->GetEnvironment()->ApplyLoginData(fetch);
+            if (result == TKOBULoginError::vleOK)
+                settingsError = CompleteLogin(fetch);
+        }
+    }
+    ReportLoginResult(result);
+    if (!settingsError.isEmpty())
+        ShowMsgDlg(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden:\r\n") +
+                   settingsError);
     BusyIndicator->setVisible(false);
     BtnLogin->setVisible(true);
     BtnLogin->setEnabled(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KOBUModuleEnvironment.h"
 #include "KOBUUIHandlerFMX.h"
 
 #include <QPointer>
@@ -9,8 +10,8 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TKOBUEdit;
+class TKOBUModelPersistancyHandler;
 class TKOBUModuleLogin;
-enum class TKOBULoginError : int;
 
 // Something whose display scale the views may read and set (the main window).
 class IKOBUScalable
@@ -34,33 +35,27 @@ Q_DECLARE_INTERFACE(IKOBUScalable, IKOBUScalable_iid)
 // lines, so that it follows the display scale like every other font.
 QWidget *CreateKOBUHeading(QWidget *aParent);
 
-// Runs the login on a worker thread and reports the result to the GUI thread.
+// Runs the I/O half of the login on a worker thread: authentication and the texts of
+// the environment and its templates, through the remote handler only. What it fetched
+// is read on the GUI thread once the thread has finished.
 class TLoginThread : public QThread
 {
     Q_OBJECT
 
 public:
-    TLoginThread(TKOBUModuleLogin *aLoginModule, QString aUser, QString aPassword,
-                 bool aSavePassword, QString aUpdateDescription);
+    TLoginThread(TKOBUModelPersistancyHandler *aRemote, QString aUser, QString aPassword);
 
-    TKOBULoginError Result() const { return fResult; }
-
-signals:
-    // Emitted on the worker thread when the login is done; connect queued.
-    void LoginDone(int aResult);
+    // What the thread fetched; read it after the thread has finished.
+    const TKOBULoginFetch &Fetch() const { return fFetch; }
 
 protected:
     void run() override;
 
 private:
-    void DoLogin();
-
-    TKOBUModuleLogin *LoginModule;
+    TKOBUModelPersistancyHandler *fRemote;
     QString User;
     QString PAss;
-    bool fSavePassword;
-    QString UpdateDescription;
-    TKOBULoginError fResult;
+    TKOBULoginFetch fFetch;
 };
 
 // The first view: user ID and password, the login on a worker thread, the push of the
@@ -82,6 +77,9 @@ public:
     // environment scope.
     void ReportLoginResult(TKOBULoginError aResult);
 
+    // How long the destructor waits for a running login thread that it asked to stop.
+    static constexpr int kStopWaitMs = 3000;
+
     bool NoAutoUpdate = false;
 
     TKOBUEdit *EditUserID = nullptr;
@@ -96,7 +94,12 @@ protected:
 
 private:
     TKOBUModuleLogin *LoginModule() const;
+    // GUI thread, when the login thread has ended: reads what it fetched into the
+    // models, does the rest of the login, reports, and makes the view idle again.
     void LoginThreadTerminated();
+    // The login's work after a granted login, before the push: login model, settings,
+    // password store, local settings file. Returns the settings error text, if any.
+    QString CompleteLogin(const TKOBULoginFetch &aFetch);
     void FillSavedPassword();
 
     QPointer<TLoginThread> fThread;
@@ -104,5 +107,6 @@ private:
     bool fPasswordFromStore = false;
     // A password was saved for this user before: the login saves it again.
     bool fPasswordSaved = false;
+    bool fSavePasswordOfLogin = false;
     bool fUnavailableTold = false;
 };

@@ -54,6 +54,9 @@ TKOBULabel *captionLabel(const QString &aName, const QString &aCaption, QWidget 
     return label;
 }
 
+const QString kStoreNote =
+    QStringLiteral("Ihr Passwort wird im Schlüsselbund des Betriebssystems gespeichert.");
+
 IKOBUScalable *scalableOf(const QWidget *w)
 {
     return qobject_cast<IKOBUScalable *>(w->window());
@@ -84,10 +87,7 @@ TKOBUFmxFrameSettings::TKOBUFmxFrameSettings(QWidget *AOwner)
                  QStringLiteral("PasswordSaved"), PanelData);
     // The password is kept by the operating system's credential store, not in a file on
     // this computer; the note says where it goes.
-    KOBULabelPWD = captionLabel(QStringLiteral("KOBULabelPWD"),
-                                QStringLiteral("Ihr Passwort wird im Schlüsselbund des "
-                                               "Betriebssystems gespeichert."),
-                                PanelData);
+    KOBULabelPWD = captionLabel(QStringLiteral("KOBULabelPWD"), kStoreNote, PanelData);
     KOBULabelPWD->setWordWrap(true);
     KOBULabelPWD->setVisible(false);
 
@@ -179,15 +179,25 @@ void TKOBUFmxFrameSettings::Model2Frame()
         settings && settings->LastLogon > 0
             ? FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), settings->LastLogon)
             : QString());
-    if (settings && settings->PasswordSaved)
-        KOBULabelPWD->setVisible(true);
 
-    if (KOBUCredentials::Store().Unavailable()) {
-        CBPasswordSaved->setEnabled(false);
-        CBPasswordSaved->setToolTip(KOBUCredentials::UnavailableMessage());
+    fPasswordSavedAtEntry = CBPasswordSaved->isChecked();
+    ShowCredentialStore();
+    // A probe still under way says later whether there is a store.
+    if (KOBUCredentials::Store().Availability() == TKOBUCredentialStore::TAvailability::Unknown)
+        KOBUCredentials::Store().Probe(this, [this](bool) { ShowCredentialStore(); });
+}
+
+void TKOBUFmxFrameSettings::ShowCredentialStore()
+{
+    const bool available = KOBUCredentials::Store().Available();
+    CBPasswordSaved->setEnabled(available);
+    CBPasswordSaved->setToolTip(available ? QString() : KOBUCredentials::UnavailableMessage());
+    if (!available) {
+        KOBULabelPWD->setText(KOBUCredentials::UnavailableMessage());
+        KOBULabelPWD->setVisible(true);
     } else {
-        CBPasswordSaved->setEnabled(true);
-        CBPasswordSaved->setToolTip(QString());
+        KOBULabelPWD->setText(kStoreNote);
+        KOBULabelPWD->setVisible(CBPasswordSaved->isChecked());
     }
 }
 
@@ -231,27 +241,28 @@ void TKOBUFmxFrameSettings::Frame2Model()
 void TKOBUFmxFrameSettings::SyncPasswordStore(const QString &aUser, bool aSave,
                                               const QString &aPassword)
 {
+    // The store is asked only when the user changed the box, and only when there is one.
     TKOBUCredentialStore &store = KOBUCredentials::Store();
-    if (aUser.isEmpty() || store.Unavailable())
+    const bool changed = aSave != fPasswordSavedAtEntry;
+    fPasswordSavedAtEntry = aSave;
+    if (!changed || aUser.isEmpty() || !store.Available())
         return;
     if (!aSave) {
-        store.DeletePassword(aUser, [](bool aOk, const QString &aError) {
-            if (!aOk)
-                ShowMsgDlg(
-                    QStringLiteral("Das gespeicherte Passwort konnte nicht gelöscht werden:\r\n") +
-                    aError);
+        store.DeletePassword(aUser, this, [](TKOBUCredentialResult aResult) {
+            if (aResult != TKOBUCredentialResult::Ok)
+                ShowMsgDlg(KOBUCredentials::DeleteErrorText(aResult));
         });
         return;
     }
     if (aPassword.isEmpty())
         return;
-    store.WritePassword(aUser, aPassword, [](bool aOk, const QString &aError) {
-        if (aOk)
+    QPointer<TKOBUModelSettings> settings(Settings());
+    store.WritePassword(aUser, aPassword, this, [settings](TKOBUCredentialResult aResult) {
+        if (aResult == TKOBUCredentialResult::Ok)
             return;
-        if (KOBUCredentials::Store().Unavailable())
-            ShowMsgDlg(KOBUCredentials::UnavailableMessage());
-        else
-            ShowMsgDlg(QStringLiteral("Das Passwort konnte nicht gespeichert werden:\r\n") +
-                       aError);
+        // The box tells the truth: nothing was saved.
+        if (settings)
+            settings->PasswordSaved = false;
+        ShowMsgDlg(KOBUCredentials::WriteErrorText(aResult));
     });
 }

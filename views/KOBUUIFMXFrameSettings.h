@@ -53,7 +53,11 @@ public:
     TKOBUCheckBox *cbDoNotShowClosedProjects = nullptr;
 
 private:
+    // Asks the credential store only when the box changed since the view was entered.
     void SyncPasswordStore(const QString &aUser, bool aSave, const QString &aPassword);
+    // Enables the password box only with a usable credential store, else shows why not.
+    void ShowCredentialStore();
 
     bool fInit = false;
+    bool fPasswordSavedAtEntry = false;
 };

@@ -177,41 +177,30 @@ bool TKOBUFMXFrame::ButtonSaveClick()
         return false;
     try {
         Frame2Model();
-    } catch (const EKOBUError &e) {
-        ShowMsgDlg(e.Message(), false, QStringLiteral("Fehler..."));
+    } catch (const std::exception &e) {
+        ShowMsgDlg(errorText(e), false, QStringLiteral("Fehler..."));
         return false;
     }
 
-    TKOBUModelPersistancyHandler *local = FModule->GetPersistancyHandlerLocal();
-    TKOBUModelPersistancyHandler *remote = FModule->GetPersistancyHandler();
-    QStringList localErrors;
-    bool remoteOk = true;
-    for (TKOBUModelBase *model : FModule->Models().Values()) {
-        TKOBUModelBase *T = model->GetModelToSave();
-        // Local first: an error of the file system is reported, the remote save still runs.
-        try {
-            if (local)
-                local->SaveModel(T, {});
-        } catch (const std::exception &e) {
-            localErrors << QString::fromUtf8(e.what());
-        }
-        // A model that was never loaded or created is not sent, so it is no failure
-        // either; every other remote save must really have been delivered.
-        const bool delivered = remote && remote->SaveModel(T, T->GetArgsToSaveOnSync());
-        if (!delivered && T->Status() != TKOBUModelStatus::vmsUnknown)
-            remoteOk = false;
-    }
-    if (!localErrors.isEmpty())
+    const TKOBUSaveReport report = FModule->SaveModels();
+    if (report.NotSent > 0)
+        ShowMsgDlg(QStringLiteral("Nicht gesendet: Diese Daten wurden nie geladen und deshalb "
+                                  "weder lokal noch auf dem KOBU-Server gespeichert."),
+                   false, QStringLiteral("ACHTUNG"));
+    if (!report.LocalErrors.isEmpty())
         ShowMsgDlg(QStringLiteral("Die Daten konnten nicht lokal gespeichert werden:\r\n") +
-                       localErrors.join(QStringLiteral("\r\n")),
+                       report.LocalErrors.join(QStringLiteral("\r\n")),
                    false, QStringLiteral("Fehler..."));
-    if (!remoteOk)
+    if (report.Failed > 0)
         ShowMsgDlg(
             QStringLiteral("Die Daten konnten nicht auf dem KOBU-Server gespeichert werden.") +
-                (localErrors.isEmpty()
+                (report.RemoteErrors.isEmpty()
+                     ? QString()
+                     : QStringLiteral("\r\n") + report.RemoteErrors.join(QStringLiteral("\r\n"))) +
+                (report.LocalErrors.isEmpty() && report.Saved > 0
                      ? QStringLiteral("\r\nSie sind lokal gesichert; bitte versuchen Sie "
                                       "es später noch einmal.")
                      : QString()),
             false, QStringLiteral("ACHTUNG"));
-    return remoteOk && localErrors.isEmpty();
+    return report.Ok();
 }

@@ -1,12 +1,17 @@
+#include "KOBUCompEdit.h"
 #include "KOBUDlgMain.h"
 #include "KOBUFrameRegistration.h"
 #include "KOBUModuleBase.h"
 #include "KOBUPersistancySyncServer.h"
 #include "KOBUTestSupport.h"
 #include "KOBUUIFMXFrameAdmin.h"
+#include "KOBUUIFMXFrameLogin.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QSemaphore>
 #include <QTest>
 
 namespace {
@@ -74,6 +79,24 @@ public:
 
 } // namespace
 
+// A remote handler whose authentication waits for a gate, in slices like the channel.
+class TGatedRemote : public TKOBUModelPersistancyHandler
+{
+public:
+    TGatedRemote()
+        : TKOBUModelPersistancyHandler(QString())
+    {}
+    TKOBUAuthentication Authenticate(const QString &, const QString &) override
+    {
+        while (!gate->tryAcquire(1, 50)) {
+            if (QThread::currentThread()->isInterruptionRequested())
+                return {};
+        }
+        return {true, QStringLiteral("OK"), QString()};
+    }
+    QSemaphore *gate = nullptr;
+};
+
 class TestMainDlg : public QObject
 {
     Q_OBJECT
@@ -81,6 +104,7 @@ class TestMainDlg : public QObject
 private:
     std::unique_ptr<TKOBUMainDlg> dlg;
     std::unique_ptr<TKOBURecordingDialogs::Guard> dialogs;
+    std::unique_ptr<TKOBUMemoryCredentialStore::Guard> store;
     QStringList saveLog;
 
     TKOBURecordingDialogs &messages() { return **dialogs; }
@@ -101,6 +125,7 @@ private slots:
     {
         RegisterFrames();
         dialogs = std::make_unique<TKOBURecordingDialogs::Guard>();
+        store = std::make_unique<TKOBUMemoryCredentialStore::Guard>();
         dlg = std::make_unique<TKOBUMainDlg>();
         saveLog.clear();
         dlg->RootModule()->SetPersistancyHandlerLocal(
@@ -110,7 +135,32 @@ private slots:
     void cleanup()
     {
         dlg.reset();
+        store.reset();
         dialogs.reset();
+    }
+
+    // Closing the window while the login waits for the server never hangs and shows
+    // nothing but the question.
+    void closingDuringALoginReturns()
+    {
+        auto remote = std::make_unique<TGatedRemote>();
+        QSemaphore gate; // never opened
+        remote->gate = &gate;
+        dlg->RootModule()->SetPersistancyHandler(std::move(remote));
+        auto *view = qobject_cast<TKOBUFMXFrameLogin *>(dlg->ActiveFrame());
+        QVERIFY(view);
+        view->EditUserID->setText(QStringLiteral("demo"));
+        view->EditPWD->setText(QStringLiteral("demo"));
+        view->StartLogin();
+        QVERIFY(view->LoginRunning());
+        dlg->show();
+        QVERIFY(dlg->close());
+        QElapsedTimer timer;
+        timer.start();
+        dlg.reset();
+        QVERIFY(timer.elapsed() < TKOBUFMXFrameLogin::kStopWaitMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(messages().texts(), QStringList{"KOBU beenden?"});
     }
 
     void startUpState()

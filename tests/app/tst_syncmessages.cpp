@@ -3,6 +3,7 @@
 #include "KOBUSyncClientController.h"
 #include "KOBUTestSupport.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -26,9 +27,12 @@ private slots:
             KOBUSyncMessages::Show(text);
             done = true;
         }));
+        const auto join = qScopeGuard([&] {
+            worker->requestInterruption();
+            worker->wait();
+        });
         worker->start();
         QTRY_VERIFY(done.load());
-        worker->wait();
 
         QCOMPARE(dialogs->texts(), QStringList{text});
         QCOMPARE(dialogs->messages.first().thread, QThread::currentThread());

@@ -2,6 +2,8 @@
 
 #include "KOBUError.h"
 
+#include <QCoreApplication>
+
 TKOBURecordingDialogs::Guard::Guard()
     : fRecorder(new TKOBURecordingDialogs)
     , fPrevious(KOBUDialogs::SetService(std::unique_ptr<TKOBUDialogService>(fRecorder)))
@@ -62,30 +64,49 @@ TKOBUMemoryCredentialStore::Guard::~Guard()
     KOBUCredentials::SetStore(std::move(fPrevious));
 }
 
+void TKOBUMemoryCredentialStore::Probe(QObject *aContext, ProbeDone aDone)
+{
+    log << QStringLiteral("probe");
+    const bool available = availability == TAvailability::Available;
+    if (aDone)
+        QMetaObject::invokeMethod(
+            aContext, [aDone, available] { aDone(available); }, Qt::QueuedConnection);
+}
+
 void TKOBUMemoryCredentialStore::ReadPassword(const QString &aUser, QObject *aContext,
                                               ReadDone aDone)
 {
     log << QStringLiteral("read:") + aUser;
-    const bool found = !unavailable && passwords.contains(aUser);
+    const bool found = Available() && passwords.contains(aUser);
     const QString password = passwords.value(aUser);
     QMetaObject::invokeMethod(
         aContext, [aDone, found, password] { aDone(found, password); }, Qt::QueuedConnection);
 }
 
 void TKOBUMemoryCredentialStore::WritePassword(const QString &aUser, const QString &aPassword,
-                                               WriteDone aDone)
+                                               QObject *aContext, WriteDone aDone)
 {
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
     log << QStringLiteral("write:") + aUser;
-    if (!unavailable)
+    const TKOBUCredentialResult result =
+        Available() ? writeResult : TKOBUCredentialResult::Unavailable;
+    if (result == TKOBUCredentialResult::Ok)
         passwords.insert(aUser, aPassword);
     if (aDone)
-        aDone(!unavailable, unavailable ? QStringLiteral("kein Schlüsselbund") : QString());
+        QMetaObject::invokeMethod(
+            aContext, [aDone, result] { aDone(result); }, Qt::QueuedConnection);
 }
 
-void TKOBUMemoryCredentialStore::DeletePassword(const QString &aUser, WriteDone aDone)
+void TKOBUMemoryCredentialStore::DeletePassword(const QString &aUser, QObject *aContext,
+                                                WriteDone aDone)
 {
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
     log << QStringLiteral("delete:") + aUser;
-    passwords.remove(aUser);
+    const TKOBUCredentialResult result =
+        Available() ? deleteResult : TKOBUCredentialResult::Unavailable;
+    if (result == TKOBUCredentialResult::Ok)
+        passwords.remove(aUser);
     if (aDone)
-        aDone(true, QString());
+        QMetaObject::invokeMethod(
+            aContext, [aDone, result] { aDone(result); }, Qt::QueuedConnection);
 }

@@ -2,6 +2,7 @@
 
 #include "KOBUCredentialStore.h"
 #include "KOBUDlgMessage.h"
+#include "KOBUError.h"
 #include "KOBUModelsBase.h"
 #include "KOBUPersistancyHandler.h"
 
@@ -100,11 +101,20 @@ public:
     TSettingsRecorder()
         : TKOBUModelPersistancyHandler(QString())
     {}
-    void SaveSettings(TKOBUModelBase *aModel) override { saved << aModel->GetAsJSONText(); }
+    void SaveSettings(TKOBUModelBase *aModel) override
+    {
+        threads << QThread::currentThread();
+        if (!failure.isEmpty())
+            throw EKOBUError(failure);
+        saved << aModel->GetAsJSONText();
+    }
     QStringList saved;
+    QList<QThread *> threads; // the thread of every call
+    QString failure;          // thrown when set
 };
 
-// A credential store in memory; installed while its guard lives.
+// A credential store in memory; installed while its guard lives. Like the real one it
+// answers later, on the GUI thread. It is available unless told otherwise.
 class TKOBUMemoryCredentialStore : public TKOBUCredentialStore
 {
 public:
@@ -120,13 +130,20 @@ public:
         std::unique_ptr<TKOBUCredentialStore> fPrevious;
     };
 
-    bool Unavailable() const override { return unavailable; }
+    TAvailability Availability() const override { return availability; }
+    void Probe(QObject *aContext, ProbeDone aDone = {}) override;
     void ReadPassword(const QString &aUser, QObject *aContext, ReadDone aDone) override;
-    void WritePassword(const QString &aUser, const QString &aPassword,
+    void WritePassword(const QString &aUser, const QString &aPassword, QObject *aContext,
                        WriteDone aDone = {}) override;
-    void DeletePassword(const QString &aUser, WriteDone aDone = {}) override;
+    void DeletePassword(const QString &aUser, QObject *aContext, WriteDone aDone = {}) override;
+
+    // Marks the store as one the probe did not find.
+    void makeUnavailable() { availability = TAvailability::Unavailable; }
 
     QHash<QString, QString> passwords;
     QStringList log;
-    bool unavailable = false;
+    TAvailability availability = TAvailability::Available;
+    // What writes and deletes answer.
+    TKOBUCredentialResult writeResult = TKOBUCredentialResult::Ok;
+    TKOBUCredentialResult deleteResult = TKOBUCredentialResult::Ok;
 };

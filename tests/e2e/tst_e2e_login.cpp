@@ -6,6 +6,7 @@
 #include "KOBUModuleEnvironment.h"
 #include "KOBUModuleLogin.h"
 #include "KOBUPersistancySyncServer.h"
+#include "KOBUServerProcess.h"
 #include "KOBUTestSupport.h"
 #include "KOBUUIFMXFrameLogin.h"
 #include "KOBUUIFMXFrameSettings.h"
@@ -13,8 +14,8 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,8 +27,20 @@ class TestE2ELogin : public QObject
 
 private:
     QTemporaryDir fDir;
-    QProcess fServer;
+    TKOBUServerProcess fServer{QStringLiteral(KOBU_SERVER_PROGRAM)};
     quint16 fPort = 0;
+
+    // Starts the server on its database, on aPort (0: any free one).
+    void startServer(quint16 aPort = 0)
+    {
+        QString error;
+        QVERIFY2(fServer.Start({QStringLiteral("--demo"), QStringLiteral("--port"),
+                                QString::number(aPort), QStringLiteral("--db"),
+                                fDir.filePath(QStringLiteral("demo.sqlite"))},
+                               &error),
+                 qPrintable(error));
+        fPort = fServer.Port();
+    }
 
     struct Client
     {
@@ -71,27 +84,10 @@ private slots:
     void initTestCase()
     {
         qputenv("KOBU_APPDATA", fDir.filePath(QStringLiteral("appdata")).toUtf8());
-        fServer.start(QStringLiteral(KOBU_SERVER_PROGRAM),
-                      {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                       QStringLiteral("--db"), fDir.filePath(QStringLiteral("demo.sqlite"))});
-        QVERIFY(fServer.waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (!out.contains("listening on") && timer.elapsed() < 60000) {
-            fServer.waitForReadyRead(1000);
-            out += fServer.readAllStandardOutput();
-        }
-        const QByteArray line = out.mid(out.indexOf("listening on"));
-        fPort = quint16(line.mid(line.lastIndexOf(':') + 1).trimmed().toUInt());
-        QVERIFY2(fPort != 0, out.constData());
+        startServer();
     }
 
-    void cleanupTestCase()
-    {
-        fServer.terminate();
-        fServer.waitForFinished(10000);
-    }
+    void cleanupTestCase() { fServer.Stop(); }
 
     void demoLogsIn()
     {
@@ -109,6 +105,10 @@ private slots:
         for (int i = 0; i < c.dlg->ItemCount(); ++i)
             listed << c.dlg->ItemText(i);
         QVERIFY2(listed.contains(QStringLiteral("Einstellungen")), qPrintable(listed.join('|')));
+        // After the login every header counts as loaded.
+        const auto &headers = env->EnvModel()->ModelProjects()->ProjectList();
+        for (int i = 0; i < headers.Count(); ++i)
+            QCOMPARE(headers.Item(i)->Status(), TKOBUModelStatus::vmsLoaded);
         // The user is remembered in the settings file; no password is in it.
         QFile settings(fDir.filePath(QStringLiteral("appdata/KOBU/settings.json")));
         QVERIFY(settings.open(QIODevice::ReadOnly));
@@ -142,6 +142,43 @@ private slots:
         QCOMPARE(restarted.view->EditUserID->text(), QStringLiteral("demo"));
     }
 
+    // Without a usable credential store the settings say so; the info view shows no
+    // dialog.
+    void withoutACredentialStoreTheSettingsSaySo()
+    {
+        Client c(fPort);
+        c.store->makeUnavailable();
+        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
+        QCOMPARE(c.dlg->Controller()->Scopes().size(), 1);
+        c.dlg->ModuleListItemSelected(c.dlg->Item(c.itemIndex(QStringLiteral("Einstellungen"))));
+        auto *settings = qobject_cast<TKOBUFmxFrameSettings *>(c.dlg->ActiveFrame());
+        QVERIFY(settings);
+        QVERIFY(!settings->CBPasswordSaved->isEnabled());
+        QVERIFY(!settings->KOBULabelPWD->isHidden());
+        QCOMPARE(settings->KOBULabelPWD->text(), KOBUCredentials::UnavailableMessage());
+        c.dlg->ModuleListItemSelected(c.dlg->Item(c.itemIndex(QStringLiteral("Info"))));
+        QCoreApplication::processEvents();
+        QVERIFY2(c.dialogs->messages.isEmpty(), qPrintable(c.dialogs->texts().join('|')));
+        QVERIFY(!c.store->log.contains(QStringLiteral("write:demo")));
+    }
+
+    // A server restart ends every session; the next save logs in again without a word.
+    void aSaveAfterAServerRestartRenewsTheLogin()
+    {
+        Client c(fPort);
+        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
+        QCOMPARE(c.dlg->Controller()->Scopes().size(), 1);
+        TKOBUModuleBase *env = c.dlg->Controller()->Scopes().top().Module;
+        TKOBUFMXFrame *frame = c.dlg->Controller()->Frame(env);
+        QVERIFY(frame);
+        const quint16 port = fPort;
+        QCOMPARE(fServer.Stop(), 0);
+        startServer(port);
+        QCOMPARE(fPort, port);
+        QVERIFY(frame->ButtonSaveClick());
+        QVERIFY2(c.dialogs->messages.isEmpty(), qPrintable(c.dialogs->texts().join('|')));
+    }
+
     void aWrongPasswordShowsTheServersText()
     {
         Client c(fPort);
@@ -152,6 +189,22 @@ private slots:
         const QString head = QStringLiteral(
             "Login fehlgeschlagen!\r\nDie Antwort von NeOn zu Ihrer Eingabe lautet:\r\n\r\n");
         QVERIFY2(text.startsWith(head) && text.size() > head.size(), qPrintable(text));
+    }
+
+    // With the server gone an IBAN is "not checked", never valid, and keeps what was typed.
+    void withoutServerTheIbanIsNotChecked()
+    {
+        Client c(fPort);
+        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
+        QCOMPARE(fServer.Stop(), 0);
+        const auto restart = qScopeGuard([this] { startServer(); });
+        QString bic = QStringLiteral("GETIPPT");
+        QString bank = QStringLiteral("Getippte Bank");
+        QCOMPARE(c.dlg->ErrorHandler()->SepaFillFromIBAN(QStringLiteral("DE02120300000000202051"),
+                                                         bic, bank),
+                 TKOBUPersistancyHandlerSync::IBANNotCheckedText());
+        QCOMPARE(bic, QStringLiteral("GETIPPT"));
+        QCOMPARE(bank, QStringLiteral("Getippte Bank"));
     }
 
     void withoutServerTheLoginCannotRun()

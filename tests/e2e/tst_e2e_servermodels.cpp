@@ -2,7 +2,7 @@
 #include "KOBUModelEnvironment.h"
 #include "KOBUModelProjectVersions.h"
 #include "KOBUModelTournament.h"
-#include "SyncServerRunner.h"
+#include "KOBUServerProcess.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +14,7 @@ class TestE2EServerModels : public QObject
 
 private:
     QTemporaryDir fDir;
-    std::unique_ptr<TSyncServerRunner> fServer;
+    TKOBUServerProcess fServer{QStringLiteral(KOBU_SERVER_PROGRAM)};
     std::unique_ptr<THvkSyncClientConnectorRO> fConnector;
 
     QString model(const QString &aKey, const QString &aTyp)
@@ -26,15 +26,14 @@ private:
 private slots:
     void initTestCase()
     {
-        TSyncServerConfig config;
-        config.DatabasePath = fDir.filePath(QStringLiteral("e2e.sqlite"));
-        config.SeedFolders = {QStringLiteral(KOBU_DEMO_DIR)};
-        fServer = std::make_unique<TSyncServerRunner>(config);
         QString error;
-        QVERIFY2(fServer->Start(0, &error), qPrintable(error));
+        QVERIFY2(fServer.Start({QStringLiteral("--demo"), QStringLiteral("--db"),
+                                fDir.filePath(QStringLiteral("e2e.sqlite"))},
+                               &error),
+                 qPrintable(error));
         fConnector =
             std::make_unique<THvkSyncClientConnectorRO>(TSyncTransportSettings::Defaults());
-        QCOMPARE(fConnector->Connect(QStringLiteral("127.0.0.1"), fServer->Port()), 0);
+        QCOMPARE(fConnector->Connect(QStringLiteral("127.0.0.1"), fServer.Port()), 0);
         QCOMPARE(fConnector
                      ->Request(QStringLiteral("KOBUAUTHENTICATE"),
                                {QStringLiteral("demo"), QStringLiteral("demo")})
@@ -45,7 +44,7 @@ private slots:
     void cleanupTestCase()
     {
         fConnector.reset();
-        fServer.reset();
+        fServer.Stop();
     }
 
     void environmentReadsIntoTheModel()

@@ -187,19 +187,25 @@ private slots:
         QCOMPARE(show->MasterModel(), fresh);
     }
 
-    // The login view runs the login on a worker thread and uses the models afterwards
-    // on the GUI thread.
-    void loginOnAWorkerThreadHandsTheModelsBack()
+    // The login view fetches on a worker thread, which touches no model, and fills the
+    // models on the GUI thread.
+    void fetchOnAWorkerThreadFillOnTheGuiThread()
     {
         auto root = makeRoot(loopbackController(fServer->Port()));
         TKOBUModuleEnvironment *env = root->GetEnvironment();
-        env->Passwort = QStringLiteral("demo");
-        TKOBULoginError result = TKOBULoginError::vleUnknown;
-        std::unique_ptr<QThread> thread(QThread::create(
-            [&] { result = env->LoadDataFromHandler(QStringLiteral("demo"), env->Passwort); }));
+        TKOBULoginFetch fetch;
+        TKOBUModelPersistancyHandler *remote = root->GetPersistancyHandler();
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            fetch = TKOBUModuleEnvironment::FetchLoginData(remote, QStringLiteral("demo"),
+                                                           QStringLiteral("demo"));
+        }));
         thread->start();
         QVERIFY(thread->wait(60000));
-        QCOMPARE(result, TKOBULoginError::vleOK);
+        QCOMPARE(fetch.Result, TKOBULoginError::vleOK);
+        QVERIFY(fetch.Environment);
+        QCOMPARE(env->EnvModel()->Status(), TKOBUModelStatus::vmsUnknown);
+        QCOMPARE(env->EnvModel()->ModelProjects()->ProjectList().Count(), 0);
+        QCOMPARE(env->ApplyLoginData(fetch), TKOBULoginError::vleOK);
         const auto &list = env->EnvModel()->ModelProjects()->ProjectList();
         QCOMPARE(list.Count(), 4);
         for (int i = 0; i < list.Count(); ++i) {

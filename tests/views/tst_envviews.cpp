@@ -192,8 +192,9 @@ private slots:
         // The file never holds the password in any form; the credential store does.
         QCOMPARE(saved.value(QStringLiteral("pwd")).toString(), QString());
         QVERIFY(!f.local->saved.last().contains(QStringLiteral("geheim")));
-        QCOMPARE(f.store->passwords.value(QStringLiteral("anna")),
-                 savePassword ? QStringLiteral("geheim") : QString());
+        // The store is asked only about a box the user changed.
+        QTRY_COMPARE(f.store->passwords.value(QStringLiteral("anna")),
+                     savePassword ? QStringLiteral("geheim") : QStringLiteral("alt"));
         QVERIFY(f.dialogs->messages.isEmpty());
     }
 
@@ -220,15 +221,66 @@ private slots:
         QVERIFY(!g.frame->KOBULabelPWD->isHidden());
     }
 
-    void withoutCredentialStoreThePasswordCannotBeKept()
+    // Leaving the view calls the credential store only for a changed box.
+    void leavingCallsTheStoreOnlyForAChange_data()
     {
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<bool>("savedBefore");
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<int>("result"); // of the write or delete
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("message");
+        const int ok = int(TKOBUCredentialResult::Ok);
+        QTest::newRow("no store") << false << false << false << ok << QStringList() << "";
+        QTest::newRow("never checked") << true << false << false << ok << QStringList() << "";
+        QTest::newRow("kept checked") << true << true << false << ok << QStringList() << "";
+        QTest::newRow("checked") << true << false << true << ok << QStringList{"write:anna"} << "";
+        QTest::newRow("unchecked")
+            << true << true << true << ok << QStringList{"delete:anna"} << "";
+        QTest::newRow("failed delete")
+            << true << true << true << int(TKOBUCredentialResult::Failed)
+            << QStringList{"delete:anna"}
+            << "Der Schlüsselbund des Betriebssystems meldet einen Fehler. Das gespeicherte "
+               "Passwort wurde nicht gelöscht.";
+        QTest::newRow("refused write")
+            << true << false << true << int(TKOBUCredentialResult::Denied)
+            << QStringList{"write:anna"}
+            << "Der Zugriff auf den Schlüsselbund wurde abgelehnt. Das Passwort wurde nicht "
+               "gespeichert.";
+    }
+
+    void leavingCallsTheStoreOnlyForAChange()
+    {
+        QFETCH(bool, available);
+        QFETCH(bool, savedBefore);
+        QFETCH(bool, click);
+        QFETCH(int, result);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, message);
         Fixture f;
-        f.store->unavailable = true;
+        if (!available)
+            f.store->makeUnavailable();
+        f.store->writeResult = f.store->deleteResult = TKOBUCredentialResult(result);
+        f.settings()->PasswordSaved = savedBefore;
         f.frame->Model2Frame();
-        QVERIFY(!f.frame->CBPasswordSaved->isEnabled());
-        QVERIFY(f.frame->CBPasswordSaved->toolTip().contains(QStringLiteral("Schlüsselbund")));
+        QCOMPARE(f.frame->CBPasswordSaved->isEnabled(), available);
+        if (!available) {
+            QVERIFY(f.frame->CBPasswordSaved->toolTip().contains(QStringLiteral("Schlüsselbund")));
+            QCOMPARE(f.frame->KOBULabelPWD->text(), KOBUCredentials::UnavailableMessage());
+            QVERIFY(!f.frame->KOBULabelPWD->isHidden());
+        }
+        if (click)
+            f.frame->CBPasswordSaved->click();
         f.frame->Frame2Model();
-        QVERIFY(f.store->log.isEmpty());
+        if (message.isEmpty())
+            QCoreApplication::processEvents();
+        else
+            QTRY_COMPARE(f.dialogs->texts(), QStringList{message});
+        QCOMPARE(f.store->log.filter(QStringLiteral(":")), calls);
+        QVERIFY(message.isEmpty() || !f.settings()->PasswordSaved ||
+                calls.first().startsWith(QStringLiteral("delete")));
+        if (message.isEmpty())
+            QVERIFY(f.dialogs->messages.isEmpty());
         QCOMPARE(f.lastSaved().value(QStringLiteral("pwd")).toString(), QString());
     }
 

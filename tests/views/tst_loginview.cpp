@@ -8,8 +8,10 @@
 #include "KOBUTestSupport.h"
 #include "KOBUUIFMXFrameLogin.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTest>
 #include <QToolButton>
@@ -27,20 +29,21 @@ public:
     TKOBUAuthentication Authenticate(const QString &aUser, const QString &aPWD) override
     {
         calls << QStringLiteral("auth:%1/%2").arg(aUser, aPWD);
-        if (gate)
-            gate->acquire();
+        // Waits like the real channel: in slices, giving up when the thread is asked to stop.
+        while (gate && !gate->tryAcquire(1, 50)) {
+            if (QThread::currentThread()->isInterruptionRequested())
+                return {};
+        }
         return {answered, status, msg};
     }
 
-    bool LoadModel(TKOBUModelBase *aModel, const QString &, const QString &aTyp, int,
-                   const QString &) override
+    std::optional<QString> FetchModelJSON(const QString &, const QString &aTyp, int,
+                                          const QString &) override
     {
         calls << QStringLiteral("load:") + aTyp;
         if (aTyp != QLatin1String("ENV") || envJson.isEmpty())
-            return false;
-        aModel->SetAsJSONText(envJson);
-        aModel->SetStatus(TKOBUModelStatus::vmsLoaded);
-        return true;
+            return std::nullopt;
+        return envJson;
     }
 
     QStringList calls;
@@ -98,6 +101,13 @@ class TestLoginView : public QObject
     Q_OBJECT
 
 private slots:
+    void init()
+    {
+        // A model touched from the wrong thread shows up as one of these.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("different thread|another thread"),
+                                                QRegularExpression::CaseInsensitiveOption));
+    }
+
     void results_data()
     {
         QTest::addColumn<bool>("answered");
@@ -234,7 +244,106 @@ private slots:
         f.frame.StartLogin();
         QTRY_VERIFY(!f.frame.LoginRunning());
         QCOMPARE(f.store->passwords.value(QStringLiteral("4711")), QStringLiteral("neu"));
-        QVERIFY(f.module.GetEnvironment()->EnvModel()->ModelSettings()->PasswordSaved);
+        // Saved counts only once the store has it.
+        QTRY_VERIFY(f.module.GetEnvironment()->EnvModel()->ModelSettings()->PasswordSaved);
+        QVERIFY(f.dialogs->messages.isEmpty());
+    }
+
+    // What the login leaves behind when the store or the settings file fail.
+    void failuresAfterAGrantedLogin_data()
+    {
+        QTest::addColumn<bool>("storeAvailable");
+        QTest::addColumn<int>("writeResult");
+        QTest::addColumn<QString>("settingsFailure");
+        QTest::addColumn<QStringList>("storeCalls");
+        QTest::addColumn<QString>("message");
+        const int ok = int(TKOBUCredentialResult::Ok);
+        QTest::newRow("no store: nothing saved")
+            << false << ok << "" << QStringList{"read:4711"} << "";
+        QTest::newRow("store refuses the write")
+            << true << int(TKOBUCredentialResult::Denied) << ""
+            << QStringList{"read:4711", "write:4711"}
+            << "Der Zugriff auf den Schlüsselbund wurde abgelehnt. Das Passwort wurde nicht "
+               "gespeichert.";
+        QTest::newRow("settings file not written")
+            << true << ok << "Datei gesperrt" << QStringList{"read:4711", "write:4711"}
+            << "Die Einstellungen konnten nicht gespeichert werden:\r\nDatei gesperrt";
+    }
+
+    void failuresAfterAGrantedLogin()
+    {
+        QFETCH(bool, storeAvailable);
+        QFETCH(int, writeResult);
+        QFETCH(QString, settingsFailure);
+        QFETCH(QStringList, storeCalls);
+        QFETCH(QString, message);
+        Fixture f;
+        f.store->passwords.insert(QStringLiteral("4711"), QStringLiteral("alt"));
+        f.module.LoginModel()->User = QStringLiteral("4711");
+        f.frame.Model2Frame();
+        QTRY_COMPARE(f.frame.EditPWD->text(), QStringLiteral("alt"));
+        if (!storeAvailable)
+            f.store->makeUnavailable();
+        f.store->writeResult = TKOBUCredentialResult(writeResult);
+        f.local->failure = settingsFailure;
+        f.frame.StartLogin();
+        QTRY_VERIFY(!f.frame.LoginRunning());
+        // The login is granted whatever failed after it.
+        QCOMPARE(f.pushed.size(), 1);
+        QCOMPARE(f.store->log.filter(QStringLiteral(":")), storeCalls);
+        if (message.isEmpty()) {
+            QTest::qWait(50);
+            QVERIFY2(f.dialogs->messages.isEmpty(), qPrintable(f.dialogs->texts().join('|')));
+        } else {
+            QTRY_COMPARE(f.dialogs->texts(), QStringList{message});
+        }
+        QCOMPARE(f.module.GetEnvironment()->EnvModel()->ModelSettings()->PasswordSaved,
+                 storeAvailable && writeResult == int(TKOBUCredentialResult::Ok));
+        // The settings are written on the GUI thread.
+        QCOMPARE(f.local->threads, QList<QThread *>{QThread::currentThread()});
+    }
+
+    void afterTheLoginEveryHeaderIsLoaded()
+    {
+        Fixture f;
+        f.remote->envJson = QStringLiteral(
+            R"({"projects":[{"name":"Neu","id":"1","state":"1","lv":"3","MTyp":"HEAD",)"
+            R"("data":{"text":"","blankTemplate":"True","templatesT":[],"templatesTP":[],)"
+            R"("MTyp":"TREG"}}],"settings":{"MTyp":"SETTINGS"}})");
+        f.login(QStringLiteral("4711"), QStringLiteral("pw"));
+        TKOBUModelEnvironment *env = f.module.GetEnvironment()->EnvModel();
+        QCOMPARE(env->ModelProjects()->ProjectList().Count(), 1);
+        QCOMPARE(env->ModelProjects()->ProjectList().Item(0)->Status(),
+                 TKOBUModelStatus::vmsLoaded);
+        // Every model the login filled belongs to the GUI thread.
+        QCOMPARE(env->thread(), QThread::currentThread());
+        QCOMPARE(env->ModelProjects()->ProjectList().Item(0)->thread(), QThread::currentThread());
+    }
+
+    // The view goes while the login waits for the server: it asks the thread to stop and
+    // returns without waiting for the answer, and nothing is shown.
+    void destroyingTheViewMidLoginReturns()
+    {
+        TKOBURecordingDialogs::Guard dialogs;
+        TKOBUMemoryCredentialStore::Guard store;
+        TKOBUModuleLogin module;
+        auto remote = std::make_unique<TScriptedRemote>();
+        QSemaphore gate; // never opened
+        remote->gate = &gate;
+        module.SetPersistancyHandler(std::move(remote));
+        module.SetPersistancyHandlerLocal(std::make_unique<TSettingsRecorder>());
+        auto frame = std::make_unique<TKOBUFMXFrameLogin>();
+        frame->SetModule(&module);
+        frame->EditUserID->setText(QStringLiteral("4711"));
+        frame->EditPWD->setText(QStringLiteral("pw"));
+        frame->StartLogin();
+        QVERIFY(frame->LoginRunning());
+        QElapsedTimer timer;
+        timer.start();
+        frame.reset();
+        QVERIFY(timer.elapsed() < TKOBUFMXFrameLogin::kStopWaitMs);
+        QCoreApplication::processEvents();
+        QVERIFY(dialogs->messages.isEmpty());
     }
 
     void aLegacyPasswordMovesIntoTheStore()
@@ -253,14 +362,13 @@ private slots:
 
         // Without a credential store the password is not kept, and the user is told once.
         Fixture g;
-        g.store->unavailable = true;
+        g.store->makeUnavailable();
         g.module.LoginModel()->User = QStringLiteral("4711");
         g.module.LoginModel()->SetPWD(ScramblePassword(QStringLiteral("x"), SettingsKey(), 0, 5));
         g.frame.Model2Frame();
         QVERIFY(g.store->passwords.isEmpty());
         QCOMPARE(g.local->saved.size(), 1);
-        QCOMPARE(g.dialogs->messages.size(), 1);
-        QVERIFY(g.dialogs->messages[0].text.contains(QStringLiteral("Schlüsselbund")));
+        QTRY_COMPARE(g.dialogs->texts(), QStringList{KOBUCredentials::UnavailableMessage()});
     }
 
     void anUnreadableLegacyPasswordCountsAsNone()

@@ -1,9 +1,11 @@
 #include "KOBUDlgMessage.h"
+#include "KOBUGuiThread.h"
 #include "KOBUTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -14,6 +16,13 @@ namespace {
 void onNextDialog(std::function<void(TKOBUMsgDlg *)> aAction)
 {
     QTimer::singleShot(0, qApp, [aAction] {
+        // A failed check must not leave the dialog waiting for a click that never comes.
+        const auto closeOnFailure = qScopeGuard([] {
+            if (QTest::currentTestFailed()) {
+                if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    open->reject();
+            }
+        });
         auto *dlg = qobject_cast<TKOBUMsgDlg *>(QApplication::activeModalWidget());
         QVERIFY(dlg);
         aAction(dlg);
@@ -117,11 +126,49 @@ private slots:
         int result = 0;
         std::unique_ptr<QThread> worker(
             QThread::create([&] { result = ShowMsgDlg(QStringLiteral("Weiter?"), true); }));
+        const auto join = qScopeGuard([&] {
+            worker->requestInterruption();
+            worker->wait();
+        });
         worker->start();
         QTRY_VERIFY(worker->isFinished());
         QCOMPARE(result, mrCancel);
         QCOMPARE(dialogs->texts(), QStringList{"Weiter?"});
         QCOMPARE(dialogs->messages[0].thread, qApp->thread());
+    }
+
+    // A worker never waits for a dialog that cannot come: while the program closes, or
+    // once the worker is asked to stop, its question answers "Abbrechen" unseen.
+    void workersDoNotWaitWhenTheProgramCloses_data()
+    {
+        QTest::addColumn<bool>("closing"); // else the worker is asked to stop
+        QTest::newRow("program closing") << true;
+        QTest::newRow("worker asked to stop") << false;
+    }
+
+    void workersDoNotWaitWhenTheProgramCloses()
+    {
+        QFETCH(bool, closing);
+        TKOBURecordingDialogs::Guard dialogs;
+        KOBUGuiThread::SetClosingDown(closing);
+        const auto reset = qScopeGuard([] { KOBUGuiThread::SetClosingDown(false); });
+        int result = 0;
+        std::unique_ptr<QThread> worker(
+            QThread::create([&] { result = ShowMsgDlg(QStringLiteral("Weiter?")); }));
+        const auto join = qScopeGuard([&] {
+            worker->requestInterruption();
+            worker->wait();
+        });
+        worker->start();
+        if (!closing) {
+            // The GUI thread is busy (it takes no events) when the worker is asked to stop.
+            QTest::qSleep(100);
+            worker->requestInterruption();
+        }
+        QVERIFY(worker->wait(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(result, mrCancel);
+        QVERIFY(dialogs->messages.isEmpty());
     }
 };
 

@@ -218,14 +218,33 @@ private slots:
         QVERIFY(dialogs->messages[0].text.contains(QStringLiteral("Datei gesperrt")));
     }
 
-    void anUnloadedModelIsNoFailure()
+    // Data that were never loaded are neither stored nor sent, and the user is told.
+    void anUnloadedModelIsNotSent()
     {
         TKOBURecordingDialogs::Guard dialogs;
         SaveFixture f;
         f.show.SetStatus(TKOBUModelStatus::vmsUnknown);
-        f.remote->saveResult = false; // a handler sends nothing for such a model
-        QVERIFY(f.frame.ButtonSaveClick());
-        QVERIFY(dialogs->messages.isEmpty());
+        QVERIFY(!f.frame.ButtonSaveClick());
+        QVERIFY(f.log.isEmpty());
+        QCOMPARE(dialogs->texts(),
+                 QStringList{"Nicht gesendet: Diese Daten wurden nie geladen und deshalb weder "
+                             "lokal noch auf dem KOBU-Server gespeichert."});
+        QCOMPARE(dialogs->messages[0].caption, QStringLiteral("ACHTUNG"));
+    }
+
+    // Whatever a model throws while it is saved is caught and reported.
+    void everyThrowIsReported()
+    {
+        TKOBURecordingDialogs::Guard dialogs;
+        SaveFixture f;
+        f.remote->throwOnSave = true;
+        QVERIFY(!f.frame.ButtonSaveClick());
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY(dialogs->messages[0].text.contains(QStringLiteral("Datei gesperrt")));
+        const TKOBUSaveReport report = f.module.SaveModels();
+        QCOMPARE(report.Saved, 1);
+        QCOMPARE(report.Sent, 0);
+        QCOMPARE(report.Failed, 1);
     }
 };
 
