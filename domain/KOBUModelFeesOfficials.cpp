@@ -1,7 +1,9 @@
 #include "KOBUModelFeesOfficials.h"
 
 #include "KOBUError.h"
+#include "KOBUModelSettings.h"
 #include "KOBUModelTournament.h"
+#include "KOBUText.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -139,6 +141,27 @@ int THvkKobuOfficials::Remove(const QObject *aPart)
 }
 
 // ---- qualification look-up ------------------------------------------------------------
+
+void TKOBUOfficialsLookup::FillFrom(const TKOBUModelValueObject *AValue)
+{
+    fItems.clear();
+    if (!AValue || AValue->LookupCount() < 0)
+        return;
+    // The federation's spelling of the print column.
+    const int func = AValue->GetColIdx(QStringLiteral("FUNKTION"));
+    const int quali = AValue->GetColIdx(QStringLiteral("ID"));
+    const int shortText = AValue->GetColIdx(QStringLiteral("KURZ"));
+    const int longText = AValue->GetColIdx(QStringLiteral("BEZEICNUNG_DRUCK"));
+    const auto number = [&](int aRow, int aCol) {
+        return KOBUText::TextToIntDef(AValue->LookUpField(aRow, aCol).trimmed(), -1);
+    };
+    const int rows = AValue->LookupCount();
+    fItems.reserve(size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        fItems.push_back({number(row, func), number(row, quali),
+                          AValue->LookUpField(row, shortText), AValue->LookUpField(row, longText)});
+    }
+}
 
 QString TKOBUOfficialsLookup::Short(int aFunc, int aQuali) const
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class THvkKobuTournamentData;
+class TKOBUModelValueObject;
 
 // ---- fees -----------------------------------------------------------------------------
 
@@ -144,7 +145,8 @@ public:
     // stays with its owner. An entry already in the list keeps its place.
     int Add(THvkJSONData *aPart) override;
     // Removes and frees an entry of the list and returns its former index; -1 for
-    // anything else, which is left alone.
+    // anything else, which is left alone. (Through the base class the list's generic
+    // Remove does the same without answering.)
     int Remove(const QObject *aPart);
 
     THvkKobuOfficialsEntry *GetItems(int idx) const { return Item(idx); }
@@ -170,6 +172,10 @@ class TKOBUOfficialsLookup : public QObject
 public:
     using QObject::QObject;
 
+    // One row per data row of the table: "FUNKTION" and "ID" as integers (-1 when not a
+    // number; blanks around a number are allowed), "KURZ" and "BEZEICNUNG_DRUCK". No
+    // value object, or a table without data rows, empties the look-up.
+    void FillFrom(const TKOBUModelValueObject *AValue);
     // The short code of the first row with this function and qualification; empty when
     // there is none.
     QString Short(int aFunc, int aQuali) const;

@@ -1,5 +1,6 @@
 #include "KOBUError.h"
 #include "KOBUModelFeesOfficials.h"
+#include "KOBUModelSettings.h"
 #include "KOBUModelTournament.h"
 
 #include <QPointer>
@@ -30,6 +31,27 @@ QString entryText(const QString &aObj, const QString &aFunc = QStringLiteral("R"
         text += QStringLiteral(R"(,"obj":)") + aObj;
     return text + u'}';
 }
+
+// A qualification table: the column names, three header lines nobody reads, aRows.
+std::unique_ptr<TKOBUModelValueObject> qualiTable(const QStringList &aRows)
+{
+    auto table = std::make_unique<TKOBUModelValueObject>();
+    table->Name = QStringLiteral("1");
+    table->DataType = TDefValueDataType::tvdtLookup;
+    table->AsTable =
+        QStringList{"FUNKTION,ID,KURZ,BEZEICNUNG_DRUCK", "Kopf 1", "Kopf 2", "Kopf 3"} + aRows;
+    return table;
+}
+
+const QStringList kQualiRows{
+    "1,3,DR,Dressurrichter",
+    ",2,OF,ohne Funktion",
+    "x,1,XF,Funktion keine Zahl",
+    "5,x,XQ,Qualifikation keine Zahl",
+    R"(5,2,TD-S,"Technischer Delegierter, Springen")",
+    "1,3,DR2,zweite Zeile gleicher Qualifikation",
+    " 9 , 1 ,TA,Tierarzt",
+};
 
 } // namespace
 
@@ -288,6 +310,65 @@ private slots:
         QCOMPARE(list.GetAsJSONText(), two);
         list.Clear();
         QCOMPARE(list.Count(), 0);
+    }
+
+    void lookupShort_data()
+    {
+        QTest::addColumn<int>("func");
+        QTest::addColumn<int>("quali");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("first of two equal rows") << 1 << 3 << "DR";
+        QTest::newRow("empty function is -1") << -1 << 2 << "OF";
+        QTest::newRow("empty function not as 0") << 0 << 2 << "";
+        QTest::newRow("function no number") << -1 << 1 << "XF";
+        QTest::newRow("qualification no number") << 5 << -1 << "XQ";
+        QTest::newRow("quoted comma") << 5 << 2 << "TD-S";
+        QTest::newRow("blanks around numbers") << 9 << 1 << "TA";
+        QTest::newRow("unknown pair") << 7 << 7 << "";
+    }
+
+    void lookupShort()
+    {
+        QFETCH(int, func);
+        QFETCH(int, quali);
+        QFETCH(QString, expected);
+        TKOBUOfficialsLookup lookup;
+        lookup.FillFrom(qualiTable(kQualiRows).get());
+        QCOMPARE(lookup.Short(func, quali), expected);
+    }
+
+    void lookupRows()
+    {
+        TKOBUOfficialsLookup lookup;
+        QCOMPARE(lookup.Short(1, 3), QString());
+        lookup.FillFrom(qualiTable(kQualiRows).get());
+        QCOMPARE(lookup.Count(), int(kQualiRows.size()));
+        const TQuali &td = lookup.Item(4);
+        QCOMPARE(td.func, 5);
+        QCOMPARE(td.quali, 2);
+        QCOMPARE(td.Short, QStringLiteral("TD-S"));
+        QCOMPARE(td.Long, QStringLiteral("Technischer Delegierter, Springen"));
+        QCOMPARE(lookup.Item(1).func, -1);
+        QCOMPARE(lookup.Item(1).Long, QStringLiteral("ohne Funktion"));
+        QVERIFY_THROWS_EXCEPTION(EKOBUError, lookup.Item(lookup.Count()));
+        QVERIFY_THROWS_EXCEPTION(EKOBUError, lookup.Item(-1));
+
+        // The print column goes by the federation's spelling only.
+        auto spelled = qualiTable({"1,3,DR,Dressurrichter"});
+        spelled->AsTable[0] = QStringLiteral("FUNKTION,ID,KURZ,BEZEICHNUNG_DRUCK");
+        lookup.FillFrom(spelled.get());
+        QCOMPARE(lookup.Count(), 1);
+        QCOMPARE(lookup.Item(0).Short, QStringLiteral("DR"));
+        QCOMPARE(lookup.Item(0).Long, QString());
+
+        // A table without data rows, or none, empties the look-up.
+        lookup.FillFrom(qualiTable({}).get());
+        QCOMPARE(lookup.Count(), 0);
+        lookup.FillFrom(qualiTable(kQualiRows).get());
+        lookup.FillFrom(nullptr);
+        QCOMPARE(lookup.Count(), 0);
+        QCOMPARE(lookup.Short(1, 3), QString());
     }
 
     void feeRoundTrip()
