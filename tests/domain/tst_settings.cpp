@@ -88,6 +88,22 @@ private slots:
         QCOMPARE(value.AsTable, QStringList{QStringLiteral("line")});
     }
 
+    void unknownDataTypeIsKeptAndReported()
+    {
+        const QMetaObject &meta = TKOBUModelValueObject::staticMetaObject;
+        QVERIFY(meta.property(meta.indexOfProperty("DataType")).isEnumType());
+        TKOBUModelValueObject value;
+        value.SetAsJSON(Parse(QStringLiteral(
+            R"({"MTyp":"VVO","name":"X","dt":"99","value":"v","table":["a","1","2","3","4"]})")));
+        QCOMPARE(int(value.DataType), 99);
+        QCOMPARE(value.Value, QStringLiteral("v"));
+        QVERIFY2(value.ErrorState.contains(QStringLiteral("unknown value 99 for prop: DataType")),
+                 qPrintable(value.ErrorState));
+        QVERIFY(value.GetAsJSONText().contains(QStringLiteral("\"dt\":\"99\"")));
+        // No lookup: no columns.
+        QCOMPARE(value.GetColIdx(QStringLiteral("a")), -1);
+    }
+
     void lookups_data()
     {
         QTest::addColumn<int>("dataType");
