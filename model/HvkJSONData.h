@@ -241,7 +241,8 @@ public:
     void RemoveSource(int) override {}
 
 protected:
-    // A new element created without owner or model defaults, as the reader needs it.
+    // A new element for the reader, made by the class's constructor without a master:
+    // no owner is set here, but the defaults that the constructor sets do apply.
     virtual THvkJSONData *CreateItem() const = 0;
     // Raises the out-of-range error of ItemAt.
     [[noreturn]] static void RangeError(int Index);
