@@ -156,6 +156,10 @@ TKOBULoginError TKOBUModuleEnvironment::doLogin(const QString &aUser, const QStr
     if (!handler->LoadModel(fEnvModel.get(), aUser, fEnvModel->Typ(), -1, KOBUProgramVersion()))
         return TKOBULoginError::vleUnknown;
 
+    // What the reader took in spite of it (a missing key, an unknown state) is noted.
+    if (const QString report = fEnvModel->ReadReport(); !report.isEmpty())
+        qCWarning(lcModules).noquote() << "environment read with notes:" << report;
+
     TKOBULoginError result = TKOBULoginError::vleOK;
     if (!fEnvModel->LoadError.isEmpty()) {
         const QString error = fEnvModel->LoadError;
