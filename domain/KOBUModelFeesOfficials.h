@@ -25,9 +25,10 @@ class THvkKobuTournamentFee : public TKOBUModelBase
     Q_PROPERTY(double Tax MEMBER Tax)
     Q_PROPERTY(int Max MEMBER Max)
     Q_PROPERTY(bool Mandatory MEMBER Mandatory)
-    KOBU_JSON_PROPERTIES(THvkKobuTournamentFee, TKOBUModelBase, {"Amount", "Amount"},
-                         {"Ident", "Ident"}, {"Text", "Text"}, {"Tax", "Tax"}, {"Max", "Max"},
-                         {"Mandatory", "Mandatory"})
+    KOBU_JSON_PROPERTIES(THvkKobuTournamentFee, TKOBUModelBase,
+                         {"Amount", "Amount", TJSONValueDataType::jvFloat}, {"Ident", "Ident"},
+                         {"Text", "Text"}, {"Tax", "Tax", TJSONValueDataType::jvFloat},
+                         {"Max", "Max"}, {"Mandatory", "Mandatory"})
 
 public:
     using TKOBUModelBase::TKOBUModelBase;

@@ -1000,6 +1000,13 @@ template<typename Code> QString EscapeChars(const QString &text, Code code)
     return result;
 }
 
+// "&#n;" -> the character n, for n = first..last in turn.
+void DecodeNumericReferences(QString &text, int first, int last)
+{
+    for (int n = first; n <= last; ++n)
+        text.replace(QStringLiteral("&#") + QString::number(n) + u';', QString(QChar(n)));
+}
+
 // The entity of a character that is markup in XML: " & < >.
 std::optional<QStringView> MarkupEntity(QChar c)
 {
@@ -1017,13 +1024,6 @@ std::optional<QStringView> MarkupEntity(QChar c)
     }
 }
 
-// "&#n;" -> the character n, for n = first..last in turn.
-void DecodeNumericReferences(QString &text, int first, int last)
-{
-    for (int n = first; n <= last; ++n)
-        text.replace(QStringLiteral("&#%1;").arg(n), QString(QChar(n)));
-}
-
 } // namespace
 
 QString RepairUtf8(const QString &text)
@@ -1032,10 +1032,11 @@ QString RepairUtf8(const QString &text)
     bytes.reserve(text.size());
     bool high = false;
     for (QChar c : text) {
-        if (c.unicode() > 0xFF)
+        const std::optional<uchar> byte = KOBUText::CharToCp1252(c);
+        if (!byte)
             return text;
-        high = high || c.unicode() > 0x7F;
-        bytes.append(char(c.unicode()));
+        high = high || *byte > 0x7F;
+        bytes.append(char(*byte));
     }
     if (!high || !IsValidUtf8(bytes))
         return text;
@@ -1080,47 +1081,62 @@ void AppendWithSeparator(QString &acc, const QString &text, const QString &sep)
 
 QString EncodeSpecialChars(const QString &text)
 {
-    return EscapeChars(text, [](QChar c) -> std::optional<QStringView> {
-        switch (c.unicode()) {
-        case u'\n':
-            return u"%%10$";
-        case u'\r':
-            return u"%%13$";
-        case u'\t':
-            return u"&#9;";
-        default:
-            if (c.unicode() < 32)
-                return u""; // XML cannot carry it, not even as a reference
-            return MarkupEntity(c);
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n') {
+            result += u"%%10$";
+        } else if (u == u'\r') {
+            result += u"%%13$";
+        } else if (u < 32) {
+            result += u"&#";
+            result += QString::number(int(u));
+            result += u';';
+        } else if (const std::optional<QStringView> entity = MarkupEntity(c)) {
+            result += *entity;
+        } else {
+            result += c;
         }
-    });
+    }
+    return result;
 }
 
 QString DecodeSpecialChars(const QString &text)
 {
     if (!text.contains(u'&') && !text.contains(QStringLiteral("%%")))
         return RepairUtf8(text);
+    return DecodePercentCodes(DecodeCharReferences(RepairUtf8(DecodeMarkupEntities(text)), 31));
+}
+
+QString DecodeMarkupEntities(const QString &text)
+{
     static const QStringList entities = {QStringLiteral("&lt;"),   QStringLiteral("&gt;"),
                                          QStringLiteral("&amp;"),  QStringLiteral("&#34;"),
                                          QStringLiteral("&quot;"), QStringLiteral("&#8364;")};
     static const QStringList characters = {QStringLiteral("<"),  QStringLiteral(">"),
                                            QStringLiteral("&"),  QStringLiteral("\""),
                                            QStringLiteral("\""), QStringLiteral("€")};
-    QString result = RepairUtf8(MultiReplace(text, entities, characters, false));
-    if (result.contains(QStringLiteral("&#"))) {
-        DecodeNumericReferences(result, 127, 255);
-        DecodeNumericReferences(result, 0, 31);
-    }
-    return DecodePercentCodes(result);
+    return MultiReplace(text, entities, characters, false);
 }
 
-QString DecodePercentCodes(const QString &text)
+QString DecodeCharReferences(const QString &text, int lastControl)
+{
+    if (!text.contains(QStringLiteral("&#")))
+        return text;
+    QString result = text;
+    DecodeNumericReferences(result, 127, 255);
+    DecodeNumericReferences(result, 0, lastControl);
+    return result;
+}
+
+QString DecodePercentCodes(const QString &text, int last)
 {
     if (!text.contains(QStringLiteral("%%")))
         return text;
     QString result = text;
-    for (int n = 0; n <= 31; ++n)
-        result.replace(QStringLiteral("%%%1$").arg(n), QString(QChar(n)));
+    for (int n = 0; n <= last; ++n)
+        result.replace(QStringLiteral("%%") + QString::number(n) + u'$', QString(QChar(n)));
     return result;
 }
 

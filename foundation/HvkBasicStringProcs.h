@@ -285,28 +285,35 @@ QString DecodeEscapeWords(const QString &text);
 // exactly "#newline" becomes CR LF.
 void AppendWithSeparator(QString &acc, const QString &text, const QString &sep);
 
-// The text form of string values inside XML: LF -> "%%10$", CR -> "%%13$", TAB -> "&#9;",
-// '"' -> "&quot;", "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;". The other control
-// characters (0-8, 11, 12, 14-31) are dropped: XML cannot carry them, not even as
-// character references.
+// The text form of string values inside XML: LF -> "%%10$", CR -> "%%13$", the other
+// control characters (0-9, 11, 12, 14-31) -> "&#" + code + ";", '"' -> "&quot;",
+// "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;". An XML parser refuses the references to
+// control characters, so our readers of this form decode them before parsing.
 QString EncodeSpecialChars(const QString &text);
 
 // Reverses EncodeSpecialChars: "&lt;", "&gt;", "&amp;", "&#34;", "&quot;", "&#8364;"
 // (MultiReplace, in this order), then the repair of mis-decoded UTF-8 (below), then
 // "&#n;" for n = 127..255 and then 0..31, then DecodePercentCodes. Text without "&" and
-// "%%" only gets the repair. The repair: when every UTF-16 unit of the text is at most
-// 0xFF, the units taken as bytes hold at least one above 0x7F and form valid UTF-8, the
-// text is the decoded UTF-8 ("MÃ¼ller" -> "Müller"); otherwise it is kept ("Müller").
+// "%%" only gets the repair (RepairUtf8): "MÃ¼ller" -> "Müller", while "Müller" is kept.
 QString DecodeSpecialChars(const QString &text);
 
-// The repair of mis-decoded UTF-8 (see DecodeSpecialChars): the decoded text when every
-// UTF-16 unit is at most 0xFF, at least one is above 0x7F and the units taken as bytes
-// form valid UTF-8; otherwise the text unchanged.
+// The repair of UTF-8 that was read as Windows-1252 (see DecodeSpecialChars): each unit
+// becomes its byte in that code page; when every unit has one, some byte is above 0x7F
+// and the bytes form valid UTF-8, the result is the decoded UTF-8 ("StraÃŸe" ->
+// "Straße", "â‚¬" -> "€"). Otherwise the text is returned unchanged, so correct text
+// never gains replacement characters.
 QString RepairUtf8(const QString &text);
 
-// When the text contains "%%": for n = 0..31 in turn every "%%" + n + "$" becomes the
+// When the text contains "%%": for n = 0..last in turn every "%%" + n + "$" becomes the
 // character of code n.
-QString DecodePercentCodes(const QString &text);
+QString DecodePercentCodes(const QString &text, int last = 31);
+// "&lt;", "&gt;", "&amp;", "&#34;", "&quot;", "&#8364;" replaced by "<", ">", "&", '"',
+// '"', "€" (MultiReplace, in this order, each until it no longer occurs: "&amp;amp;"
+// gives "&").
+QString DecodeMarkupEntities(const QString &text);
+// When the text contains "&#": every "&#" + n + ";" becomes the character of code n,
+// first for n = 127..255, then for n = 0..lastControl.
+QString DecodeCharReferences(const QString &text, int lastControl);
 
 // "&auml;", "&Auml;", "&Ouml;", "&ouml;", "&uuml;", "&Uuml;", "&szlig;", "&copy;",
 // "&euro;", "&nbsp;" replaced, in this order, by ä Ä Ö ö ü Ü ß © € and U+00A0; no other

@@ -381,12 +381,10 @@ void TDTimeValue::SetAsStr(const QString &aValue)
         FValue = 0;
         return;
     }
-    // The reader answers 0 for most texts that are no date; only the zero date itself
-    // (30.12.1899, how GetAsStr writes 0) may read as 0.
-    const std::optional<TDateTime> value = TryParseDateText(aValue);
-    if (!value || (*value == 0 && !aValue.trimmed().startsWith(QStringLiteral("30.12.1899"))))
+    TDateTime value = 0;
+    if (!ReadGermanDateTime(aValue.trimmed(), true, value))
         throw EValueError(QStringLiteral("'%1' ist kein gültiges Datum und Uhrzeit").arg(aValue));
-    FValue = *value;
+    FValue = value;
 }
 
 QString TDTimeValue::GetXML() const
@@ -459,9 +457,8 @@ void TStrValue::SetAsFloat(double aValue)
 
 TDateTime TStrValue::GetAsDateTime() const
 {
-    if (FValue.isEmpty())
-        return 0;
-    return TryParseDateText(FValue).value_or(0);
+    TDateTime value = 0;
+    return ReadGermanDateTime(FValue.trimmed(), true, value) ? value : 0;
 }
 
 void TStrValue::SetAsDateTime(TDateTime aValue)
@@ -588,6 +585,39 @@ std::unique_ptr<TBasicValue> ValueFromTaggedText(const QString &aText)
 }
 
 namespace {
+
+// EncodeSpecialChars writes control characters as "&#n;", which an XML parser refuses.
+// Before parsing they become the percent codes "%%n$" that the readers decode in the
+// parsed text anyway; other references are left to the parser.
+QString ControlReferencesAsPercentCodes(const QString &aXML)
+{
+    if (!aXML.contains(QStringLiteral("&#")))
+        return aXML;
+    QString result;
+    result.reserve(aXML.size());
+    qsizetype i = 0;
+    while (i < aXML.size()) {
+        const qsizetype at = aXML.indexOf(QStringLiteral("&#"), i);
+        if (at < 0)
+            break;
+        result += QStringView(aXML).mid(i, at - i);
+        qsizetype end = at + 2;
+        int code = 0;
+        while (end < aXML.size() && end - at <= 4 && aXML[end] >= u'0' && aXML[end] <= u'9') {
+            code = code * 10 + (aXML[end].unicode() - u'0');
+            ++end;
+        }
+        if (end > at + 2 && end < aXML.size() && aXML[end] == u';' && code < 32) {
+            result += QStringLiteral("%%") + QString::number(code) + u'$';
+            i = end + 1;
+        } else {
+            result += QStringLiteral("&#");
+            i = at + 2;
+        }
+    }
+    result += QStringView(aXML).mid(i);
+    return result;
+}
 
 std::unique_ptr<TBasicValue> NewValueOfKind(TValueDataType aKind)
 {
@@ -1131,7 +1161,7 @@ QString TValueList::AsXML(QStringList *aErrors) const
 bool TValueList::SetXML(const QString &aXML, const TIDTransformationTable *aIdl,
                         QStringList *aErrors)
 {
-    QXmlStreamReader reader(aXML);
+    QXmlStreamReader reader(ControlReferencesAsPercentCodes(aXML));
     if (!reader.readNextStartElement()) {
         Report(aErrors, QStringLiteral("Werteliste: kein XML-Element gefunden"));
         return false;
@@ -1196,7 +1226,8 @@ bool TValueList::SetServiceXML(const QString &aXML, QStringList *aErrors)
         {QStringLiteral("I"), kTagIdent}, {QStringLiteral("t"), kTagInts},
     };
     // The form is a run of elements without a root: read it inside one.
-    QXmlStreamReader reader(QStringLiteral("<r>") + aXML + QStringLiteral("</r>"));
+    QXmlStreamReader reader(QStringLiteral("<r>") + ControlReferencesAsPercentCodes(aXML) +
+                            QStringLiteral("</r>"));
     reader.readNextStartElement();
     TValueList read;
     while (reader.readNextStartElement()) {

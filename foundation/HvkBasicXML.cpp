@@ -39,90 +39,12 @@ QString Escape(const QString &text, bool euro)
     return result;
 }
 
-// The character of a decimal reference "&#n;" that the decoder reads; nothing for
-// other numbers.
-std::optional<QChar> NumericReference(QStringView digits)
-{
-    if (digits.isEmpty() || digits.size() > 5)
-        return std::nullopt;
-    int n = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    if (n <= 32 || n == 34 || (n >= 127 && n <= 255))
-        return QChar(n);
-    if (n == 8364)
-        return QChar(0x20AC);
-    return std::nullopt;
-}
-
-// One pass from left to right over entities and percent codes ("%%n$", n up to
-// `maxPercent`); what a replacement produces is never read again.
-QString DecodeOnePass(const QString &text, int maxPercent)
-{
-    if (!text.contains(u'&') && !text.contains(QStringLiteral("%%")))
-        return text;
-    static const struct
-    {
-        QStringView entity;
-        QChar plain;
-    } kNamed[] = {{u"&lt;", u'<'},
-                  {u"&gt;", u'>'},
-                  {u"&amp;", u'&'},
-                  {u"&quot;", u'"'},
-                  {u"&euro;", QChar(0x20AC)},
-                  {u"&#xA;", u'\n'},
-                  {u"&#xa;", u'\n'}};
-    const QStringView s(text);
-    QString result;
-    result.reserve(s.size());
-    qsizetype i = 0;
-    while (i < s.size()) {
-        const QStringView rest = s.mid(i);
-        if (s[i] == u'&') {
-            bool done = false;
-            for (const auto &named : kNamed) {
-                if (rest.startsWith(named.entity)) {
-                    result += named.plain;
-                    i += named.entity.size();
-                    done = true;
-                    break;
-                }
-            }
-            if (done)
-                continue;
-            if (rest.startsWith(u"&#")) {
-                const qsizetype semi = rest.indexOf(u';');
-                if (semi > 2) {
-                    if (const auto c = NumericReference(rest.mid(2, semi - 2))) {
-                        result += *c;
-                        i += semi + 1;
-                        continue;
-                    }
-                }
-            }
-        } else if (rest.startsWith(u"%%")) {
-            const qsizetype dollar = rest.indexOf(u'$');
-            if (dollar > 2 && dollar <= 4) {
-                const std::optional<int> n = TextToInt(rest.mid(2, dollar - 2).toString());
-                if (n && *n >= 0 && *n <= maxPercent && rest[2] != u'-' && rest[2] != u'+') {
-                    result += QChar(*n);
-                    i += dollar + 1;
-                    continue;
-                }
-            }
-        }
-        result += s[i++];
-    }
-    return result;
-}
-
+// The letters of element names as the writers check them: A-Z, a-z, 0x9C, 0x9F and
+// 0xC0-0xFF without 0xD7 and 0xF7.
 bool IsNameLetter(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == 0x9C || u == 0x9F ||
            (u >= 0xC0 && u <= 0xFF && u != 0xD7 && u != 0xF7);
 }
 
@@ -181,12 +103,20 @@ QString EscapeXMLTextEuro(const QString &text)
 
 QString UnescapeXMLText(const QString &text)
 {
-    return DecodeOnePass(text, 32);
+    QString result = MultiReplace(DecodeMarkupEntities(text), {QStringLiteral("&euro;")},
+                                  {QStringLiteral("€")}, false);
+    return DecodePercentCodes(DecodeCharReferences(result, 32), 32);
 }
 
 QString DecodeXMLValue(const QString &text, bool utf8)
 {
-    return DecodeOnePass(utf8 ? RepairUtf8(text) : text, 31);
+    if (!text.contains(u'&') && !text.contains(QStringLiteral("%%")))
+        return utf8 ? RepairUtf8(text) : text;
+    QString result = DecodeMarkupEntities(text);
+    result.replace(QStringLiteral("&#xA;"), QStringLiteral("\n"));
+    if (utf8)
+        result = RepairUtf8(result);
+    return DecodePercentCodes(DecodeCharReferences(result, 32));
 }
 
 QString EncodeXMLName(const QString &name)
@@ -197,15 +127,19 @@ QString EncodeXMLName(const QString &name)
     QString result = name;
     for (const auto &[plain, code] : kPairs)
         result.replace(plain.toString(), code.toString());
-    const bool valid =
-        !result.isEmpty() && (IsNameLetter(result[0]) || result[0] == u'_') &&
-        std::all_of(result.begin(), result.end(), [](QChar c) {
-            return IsNameLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
-        });
-    if (!valid)
-        throw EValueError(
-            QStringLiteral("\"%1\" kann nicht als XML-Elementname geschrieben werden").arg(name));
-    return result;
+    const bool valid = result.isEmpty() || ((IsNameLetter(result[0]) || result[0] == u'_') &&
+                                            std::all_of(result.begin(), result.end(), [](QChar c) {
+                                                return IsNameLetter(c) ||
+                                                       (c >= u'0' && c <= u'9') || c == u'-' ||
+                                                       c == u'.' || c == u'_';
+                                            }));
+    if (valid)
+        return result;
+    qCWarning(lcValues).noquote()
+        << QStringLiteral("\"%1\" kann nicht als XML-Elementname geschrieben werden; "
+                          "geschrieben wird ERROR")
+               .arg(name);
+    return QStringLiteral("ERROR");
 }
 
 TDateTime CompactToDateTime(const QString &text)

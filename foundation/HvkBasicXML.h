@@ -106,8 +106,7 @@ public:
 
     // --- writers --------------------------------------------------------------------------
     // Appends "<" + name + " " + kind letter + "=\"" + value + "\" />". The name is
-    // encoded with EncodeXMLName, which raises for a name that cannot be one (then
-    // nothing is appended).
+    // encoded with EncodeXMLName, so a name that cannot be one is written as "ERROR".
     void ValueAppend(TValueDataType Kind, const QString &Name, const QString &Data);
     void ValueAppendBool(const QString &Name, bool Val);
     void ValueAppendInt(const QString &Name, int Val);
@@ -158,19 +157,20 @@ private:
 QString EscapeXMLText(const QString &text);
 // EscapeXMLText, and the euro sign as "&#8364;".
 QString EscapeXMLTextEuro(const QString &text);
-// Reverses the escapes in one pass from left to right: "&lt;", "&gt;", "&amp;",
-// "&quot;", "&#34;", "&#8364;", "&euro;", "&#xA;", "&#n;" for n = 0..32 and 127..255
-// and "%%n$" for n = 0..32. Text produced by a replacement is never read again, so
-// "&amp;amp;" gives "&amp;".
+// Reverses the escapes: "&lt;", "&gt;", "&amp;", "&#34;", "&quot;", "&#8364;", "&euro;"
+// (MultiReplace, in this order, each until it no longer occurs, so "&amp;amp;" gives
+// "&"); then "&#n;" for n = 127..255 and then 0..32; then "%%n$" for n = 0..32.
 QString UnescapeXMLText(const QString &text);
-// The decoder of attribute values: with `utf8`, mis-decoded UTF-8 is repaired first
-// (RepairUtf8); then the escapes as UnescapeXMLText reads them, "%%n$" for n = 0..31.
+// The decoder of attribute values. Text without "&" and "%%" is only repaired (with
+// `utf8`, RepairUtf8). Otherwise: the entities of DecodeMarkupEntities, "&#xA;" as a line
+// feed, with `utf8` the repair, "&#n;" for n = 127..255 and then 0..32, and "%%n$" for
+// n = 0..31.
 QString DecodeXMLValue(const QString &text, bool utf8);
 // A value name as element name: "$" "__D", "/" "__S", "\" "__B", "&" "__A", "§" "__P",
-// "#" "__C", "{" "__X1", "}" "__X2", "=" "__EQ", "." "__XP". Raises EValueError when
-// the result is no valid element name (empty, first character no letter or "_", other
-// characters no letter, digit, "-" or "_"; letters are A-Z, a-z and the Latin-1 letters
-// from 0xC0 on).
+// "#" "__C", "{" "__X1", "}" "__X2", "=" "__EQ", "." "__XP". A result that is no valid
+// element name (first character no letter or "_", other characters no letter, digit,
+// "-", "." or "_"; letters are A-Z, a-z, 0x9C, 0x9F and 0xC0-0xFF without 0xD7 and 0xF7)
+// becomes "ERROR", with a warning in the log; the empty name stays empty. Never raises.
 QString EncodeXMLName(const QString &name);
 // "yyyymmdd" as a date, "yyyymmddhhnnss" as date and time; 0 for any other length or a
 // text that does not convert.

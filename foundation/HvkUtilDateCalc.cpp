@@ -172,9 +172,9 @@ bool scanChar(QStringView aText, qsizetype &aPos, QChar aChar)
     return false;
 }
 
-// The German date form "d.m.yyyy", "d.m.yy", "d.m." or "d.m" (the current year),
-// optionally followed by blanks and a time "h", "h:n" or "h:n:s" when aAllowTime.
-bool readGermanDateTime(QStringView aText, bool aAllowTime, TDateTime &aResult)
+} // namespace
+
+bool ReadGermanDateTime(QStringView aText, bool aAllowTime, TDateTime &aResult)
 {
     qsizetype pos = 0;
     int day = 0, month = 0, year = 0, digits = 0;
@@ -213,6 +213,8 @@ bool readGermanDateTime(QStringView aText, bool aAllowTime, TDateTime &aResult)
     aResult = ComposeDateTime(date, time);
     return true;
 }
+
+namespace {
 
 const QStringList &germanMonthNames()
 {
@@ -396,7 +398,7 @@ TDateTime assignedDate(const QString &aText)
     if (aText == u"<eternity>")
         return EternityDate();
     TDateTime result = 0;
-    if (!readGermanDateTime(aText, false, result))
+    if (!ReadGermanDateTime(aText, false, result))
         throw EKOBUError(QStringLiteral("'%1' ist kein g\u00fcltiges Datum").arg(aText));
     return result;
 }
@@ -535,7 +537,7 @@ TDateTime ReadDateText(const QString &aText, TDateTime aDefault)
     if (text.endsWith(u" 00:00"))
         text.chop(6);
     TDateTime result = 0;
-    if (readGermanDateTime(text, true, result))
+    if (ReadGermanDateTime(text, true, result))
         return result;
     const QString word = KOBUText::Lower(text);
     if (word == u"ewig")
@@ -811,8 +813,8 @@ TDateTime FirstOf(TTimeUnit aUnit, TDateTime aDate)
     case TTimeUnit::Day:
         return DateOf(aDate);
     case TTimeUnit::Week:
-        // The German week: Monday to Sunday.
-        return shiftDays(aDate, -((weekdayOf(d) + 5) % 7));
+        // The Sunday on or before the date (LastOf gives the Sunday on or after it).
+        return shiftDays(aDate, -(weekdayOf(d) - 1));
     case TTimeUnit::Year:
         return encode(d.year(), 1, 1);
     case TTimeUnit::HalfYear:

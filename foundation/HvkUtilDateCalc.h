@@ -60,6 +60,12 @@ TDateTime EvaluateDateExpression(const QString &aExpression,
 inline constexpr int KOBUTwoDigitYearWindow = 50;
 int ExpandTwoDigitYear(int aYear);
 
+// The German date form "d.m.yyyy", "d.m.yy" (the year by ExpandTwoDigitYear), "d.m." or
+// "d.m" (the current year), with aAllowTime optionally followed by blanks and a time
+// "h", "h:n" or "h:n:s". False, with aResult untouched, when the text is not wholly of
+// that form or holds no valid date or time.
+bool ReadGermanDateTime(QStringView aText, bool aAllowTime, TDateTime &aResult);
+
 // The date a text stands for; aDefault when it stands for none. Never raises.
 // Reads, in this order: "" (aDefault), "00" (0), German dates "14.5.2024" or "14.5."
 // with an optional time "10:30[:15]", the words "ewig", "heute", "morgen", "gestern",
@@ -111,11 +117,11 @@ int DayOf(TDateTime aDate);
 TDateTime AddTimeUnits(TTimeUnit aUnit, qint64 aCount, TDateTime aDate);
 TDateTime SubtractTimeUnits(TTimeUnit aUnit, qint64 aCount, TDateTime aDate);
 
-// The start of the unit that holds aDate: the whole day; the Monday of the week
+// The start of the unit that holds aDate: the whole day; the Sunday on or before aDate
 // (time of day kept); 1 January; 1 January or 1 July; 1 January, 1 May or
 // 1 September; the first day of the quarter; the first of the month (all other units).
 TDateTime FirstOf(TTimeUnit aUnit, TDateTime aDate);
-// The end: aDate itself for the day; the Sunday of the week (time of day kept);
+// The end: aDate itself for the day; the Sunday on or after aDate (time of day kept);
 // otherwise the last day of the year, half year, third, quarter or month.
 TDateTime LastOf(TTimeUnit aUnit, TDateTime aDate);
 // aDate for the day unit; otherwise the first day with that weekday on or after

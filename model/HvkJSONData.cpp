@@ -14,7 +14,13 @@ using K = TJSONValueDataType;
 
 namespace {
 
-// The kinds a property of jvNone takes, derived from its type (write, read).
+bool isFloatingPoint(const QMetaProperty &p)
+{
+    return p.metaType().id() == QMetaType::Double || p.metaType().id() == QMetaType::Float;
+}
+
+// The kinds a property of jvNone takes, derived from its type (write, read). A date-time
+// is a double to the meta-object system, so floating-point properties never get here.
 std::pair<K, K> derivedKinds(const QMetaProperty &p)
 {
     if (p.isEnumType())
@@ -24,9 +30,6 @@ std::pair<K, K> derivedKinds(const QMetaProperty &p)
         return {K::jvInt, K::jvInt};
     case QMetaType::Bool:
         return {K::jvBool, K::jvBool};
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return {K::jvFloat, K::jvFloat};
     case QMetaType::QString:
         return {K::jvString, K::jvString};
     case QMetaType::LongLong:
@@ -205,6 +208,11 @@ TJSONBindings JSONBindingsOf(const QMetaObject *aMeta, const TJSONBindings &aBas
         if (index >= 0)
             b.Meta = aMeta->property(index);
         if (a.Typ == K::jvNone) {
+            if (b.Meta.isValid() && isFloatingPoint(b.Meta))
+                throw EKOBUError(QString::fromLatin1(aMeta->className()) + u'.' +
+                                 QString::fromLatin1(a.Property) +
+                                 QStringLiteral(": a floating-point property must be bound as "
+                                                "jvFloat or jvDateTime"));
             if (b.Meta.isValid())
                 std::tie(b.WriteKind, b.ReadKind) = derivedKinds(b.Meta);
             else
@@ -494,14 +502,16 @@ void THvkJSONObjectData::ReadProperty(const TJSONBinding &b, const QJsonObject &
         const QJsonValue value = it == obj.constEnd() ? QJsonValue(QJsonValue::Undefined) : *it;
         auto *nested = qobject_cast<THvkJSONData *>(b.Meta.read(this).value<QObject *>());
         if (!nested) {
-            THvkJSONObjectData *created = CreateJSONObjProp(value);
+            // Freed again (and so detached from this object and its submodels) when the
+            // property refuses it.
+            std::unique_ptr<THvkJSONObjectData> created(CreateJSONObjProp(value));
             if (!created)
                 return;
             if (!created->parent())
                 created->setParent(this);
-            if (!b.Meta.write(this, QVariant::fromValue(static_cast<QObject *>(created))))
+            if (!b.Meta.write(this, QVariant::fromValue(static_cast<QObject *>(created.get()))))
                 conversionError(QString::fromLatin1(b.Property));
-            nested = created;
+            nested = created.release();
         }
         nested->SetAsJSON(value);
         return;

@@ -52,16 +52,18 @@ struct TJSONBinding
 using TJSONBindings = std::vector<TJSONBinding>;
 
 // Builds the table of a class: the base's bindings first, then the class's own in
-// declaration order, each resolved against aMeta.
+// declaration order, each resolved against aMeta. A floating-point property bound with
+// jvNone raises an error naming class and property: it must say jvFloat or jvDateTime.
 TJSONBindings JSONBindingsOf(const QMetaObject *aMeta, const TJSONBindings &aBase,
                              std::initializer_list<JSONDataAttribute> aOwn);
 
 // Declares the JSON table of a bound class (inside the class, after Q_OBJECT):
 //   KOBU_JSON_PROPERTIES(TMyModel, TKOBUModelBase,
 //       {"Bezeichnung1", "Bez1"}, {"Datum", "Datum", TJSONValueDataType::jvDateTime})
-// Every named property must be a Q_PROPERTY of the class or a base. Date-time properties
-// name jvDateTime: TDateTime is a double to the meta-object system, so jvNone would
-// make them floats.
+// Every named property must be a Q_PROPERTY of the class or a base. Floating-point
+// properties name their kind, jvFloat or jvDateTime: TDateTime is a double to the
+// meta-object system, so the kind cannot be derived from the type (the table refuses
+// jvNone for them).
 #define KOBU_JSON_PROPERTIES(ThisClass, BaseClass, ...)                                            \
 public:                                                                                            \
     static const TJSONBindings &StaticJSONBindings()                                               \
@@ -239,7 +241,8 @@ public:
     void RemoveSource(int) override {}
 
 protected:
-    // A new element created without owner or model defaults, as the reader needs it.
+    // A new element for the reader, made by the class's constructor without a master:
+    // no owner is set here, but the defaults that the constructor sets do apply.
     virtual THvkJSONData *CreateItem() const = 0;
     // Raises the out-of-range error of ItemAt.
     [[noreturn]] static void RangeError(int Index);

@@ -20,8 +20,9 @@ class THvkJSONAddressData : public THvkJSONObjectData
     Q_PROPERTY(double Longitude MEMBER Longitude)
     Q_PROPERTY(double Latitude MEMBER Latitude)
     KOBU_JSON_PROPERTIES(THvkJSONAddressData, THvkJSONObjectData, {"Strasse", "Street"},
-                         {"PLZ", "ZIP"}, {"Ort", "Town"}, {"Longitude", "Long"},
-                         {"Latitude", "Lat"})
+                         {"PLZ", "ZIP"}, {"Ort", "Town"},
+                         {"Longitude", "Long", TJSONValueDataType::jvFloat},
+                         {"Latitude", "Lat", TJSONValueDataType::jvFloat})
 
 public:
     using THvkJSONObjectData::THvkJSONObjectData;

@@ -20,7 +20,8 @@ class TKOBUModelLogin : public TKOBUModelBase
     Q_PROPERTY(double Scaling MEMBER Scaling)
     Q_PROPERTY(bool DoNotShowClosedProjects MEMBER DoNotShowClosedProjects)
     KOBU_JSON_PROPERTIES(TKOBUModelLogin, TKOBUModelBase, {"User", "User"}, {"PWD", "pwd"},
-                         {"Scaling", "scale"}, {"DoNotShowClosedProjects", "noClosed"})
+                         {"Scaling", "scale", TJSONValueDataType::jvFloat},
+                         {"DoNotShowClosedProjects", "noClosed"})
     KOBU_MODEL_TYP("LOGIN")
 
 public:

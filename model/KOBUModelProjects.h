@@ -50,7 +50,8 @@ public:
 
 protected:
     // The template keys as the arrays "templatesT" and "templatesTP", so that what is
-    // written reads back.
+    // written reads back. They are part of every JSON of a project, so also of the
+    // environment that is saved with "KOBUSAVEMODEL".
     void WriteMoreJSON(TJSONTextWriter &aWriter) const override;
 
 private:

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -161,6 +162,8 @@ public:
     }
     void Add(const QString &aTyp, Factory aFactory);
     bool Contains(const QString &aTyp) const { return fFactories.contains(aTyp); }
+    // The registered type codes, in no particular order.
+    QStringList Typs() const { return fFactories.keys(); }
     // A new model of the class registered under aTyp, or none.
     TKOBUModelBase *Create(const QString &aTyp, TKOBUModelBase *aMaster) const;
     void Remove(const QString &aTyp) { fFactories.remove(aTyp); }

@@ -164,6 +164,10 @@ TKOBULoginError TKOBUModuleEnvironment::applyLoginData(const TKOBULoginFetch &aF
     for (int i = 0; i < headers.Count(); ++i)
         headers.Item(i)->SetStatus(TKOBUModelStatus::vmsLoaded);
 
+    // What the reader took in spite of it (a missing key, an unknown state) is noted.
+    if (const QString report = fEnvModel->ReadReport(); !report.isEmpty())
+        qCWarning(lcModules).noquote() << "environment read with notes:" << report;
+
     TKOBULoginError result = TKOBULoginError::vleOK;
     if (!fEnvModel->LoadError.isEmpty()) {
         const QString error = fEnvModel->LoadError;

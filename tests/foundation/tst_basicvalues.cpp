@@ -1,5 +1,7 @@
 #include "HvkBasicValues.h"
 #include "HvkUtilidassign.h"
+#include "KOBUClock.h"
+#include "KOBUDateTime.h"
 
 #include <QTest>
 #include <QXmlStreamReader>
@@ -93,12 +95,19 @@ private slots:
             << "str" << QVariant("42") << false << 42 << 42.0 << 0.0 << "42" << -1;
         QTest::newRow("text comma float")
             << "str" << QVariant("1,5") << false << 0 << 1.5 << 0.0 << "1,5" << -1;
+        // Also a German date without its year: 1 May of this year.
         QTest::newRow("text dot float")
-            << "str" << QVariant("1.5") << false << 0 << 1.5 << 0.0 << "1.5" << -1;
+            << "str" << QVariant("1.5") << false << 0 << 1.5
+            << QDateToDateTime(QDate(KOBUClock::Today().year(), 5, 1)) << "1.5" << -1;
         QTest::newRow("text date") << "str" << QVariant("14.05.2024") << false << 0 << 0.0
                                    << k14May2024 << "14.05.2024" << -1;
         QTest::newRow("text no date")
-            << "str" << QVariant("abc") << false << 0 << 0.0 << 0.0 << "abc" << -1;
+            << "str" << QVariant("kein Datum") << false << 0 << 0.0 << 0.0 << "kein Datum" << -1;
+        QTest::newRow("text short German date") << "str" << QVariant("1.5.24") << false << 0 << 0.0
+                                                << k14May2024 - 13 << "1.5.24" << -1;
+        QTest::newRow("text date with time")
+            << "str" << QVariant("14.05.2024 10:30") << false << 0 << 0.0 << k14May2024 + 0.4375
+            << "14.05.2024 10:30" << -1;
         QTest::newRow("ints") << "ints" << QVariant("1;-2") << true << 0 << 0.0 << 0.0 << "1;-2"
                               << -1;
         QTest::newRow("ints empty")
@@ -172,9 +181,19 @@ private slots:
             << "date" << QVariant(0.0) << "str" << QVariant("14.05.2024 10:30:00")
             << "14.05.2024 10:30:00"
             << "";
+        QTest::newRow("date from short German text")
+            << "date" << QVariant(0.0) << "str" << QVariant("1.5.24") << "01.05.2024"
+            << "";
+        QTest::newRow("date keeps the time of its text")
+            << "date" << QVariant(0.0) << "str" << QVariant("14.05.2024 10:30")
+            << "14.05.2024 10:30:00"
+            << "";
+        QTest::newRow("date from the zero date's text")
+            << "date" << QVariant(k14May2024) << "str" << QVariant("30.12.1899") << "30.12.1899"
+            << "";
         QTest::newRow("date from no date")
-            << "date" << QVariant(k14May2024) << "str" << QVariant("abc") << "14.05.2024"
-            << "'abc' ist kein gültiges Datum und Uhrzeit";
+            << "date" << QVariant(k14May2024) << "str" << QVariant("kein Datum") << "14.05.2024"
+            << "'kein Datum' ist kein gültiges Datum und Uhrzeit";
         QTest::newRow("text from float")
             << "str" << QVariant("") << "float" << QVariant(1.5) << "1.5"
             << "";
@@ -221,6 +240,25 @@ private slots:
         }
         QCOMPARE(raised, error);
         QTEST(value->GetAsStr(), "expected");
+    }
+
+    void dateTextsReadBack_data()
+    {
+        QTest::addColumn<double>("date");
+        QTest::newRow("zero date") << 0.0;
+        QTest::newRow("date") << k14May2024;
+        QTest::newRow("date and time") << k14May2024 + 0.4375;
+        QTest::newRow("seconds") << k14May2024 + 45296.0 / 86400; // 12:34:56
+        QTest::newRow("before 1900") << -36526.0;                 // 1 January 1800
+    }
+    void dateTextsReadBack()
+    {
+        QFETCH(double, date);
+        const TDTimeValue written(date);
+        TDTimeValue read(1.0);
+        read.SetAsStr(written.GetAsStr());
+        QCOMPARE(read.GetAsDateTime(), date);
+        QCOMPARE(TStrValue(written.GetAsStr()).GetAsDateTime(), date);
     }
 
     void intValueKeepsItsList()
@@ -618,6 +656,29 @@ private slots:
         list.Remove(QStringLiteral("x@y"));
         QCOMPARE(back.AsString(), list.AsString());
         QCOMPARE(TValueList().AsXML(), QString());
+    }
+
+    void controlCharactersRoundTrip()
+    {
+        TValueList list;
+        list.AddString(QStringLiteral("soh"), QStringLiteral("a\x01"
+                                                             "b"));
+        list.AddString(QStringLiteral("vt"), QStringLiteral("\v"));
+        list.AddString(QStringLiteral("us"), QStringLiteral("x\x1Fy&#1;"));
+        const QString xml = list.AsXML();
+        QVERIFY(xml.contains(QStringLiteral("a&#1;b")));
+        TValueList back;
+        QStringList errors;
+        QVERIFY(back.SetXML(xml, nullptr, &errors));
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(back.AsString(), list.AsString());
+
+        const QString service = list.ServiceXML();
+        TValueList serviceBack;
+        QVERIFY(serviceBack.SetServiceXML(service, &errors));
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(serviceBack.AsString(), list.AsString());
+        QCOMPARE(serviceBack.GetStr(QStringLiteral("us")), QStringLiteral("x\x1Fy&#1;"));
     }
 
     void xmlSkipsNamesItCannotWrite()

@@ -62,8 +62,12 @@ private slots:
             << "plus:x,1" << day(2024, 5, 8) << day(2024, 5, 10) << QString();
         QTest::newRow("working days back over easter")
             << "minus:x,1" << day(2024, 4, 2, 9) << day(2024, 3, 28, 9) << QString();
-        QTest::newRow("week starts on monday")
-            << "firstof:w" << day(2024, 5, 12) << day(2024, 5, 6) << QString();
+        QTest::newRow("first of week on a sunday is that sunday")
+            << "firstof:w" << day(2024, 5, 12) << day(2024, 5, 12) << QString();
+        QTest::newRow("first of week on a monday is the sunday before")
+            << "firstof:w" << day(2024, 5, 13) << day(2024, 5, 12) << QString();
+        QTest::newRow("first sunday of the week")
+            << "firstdowof:su,w" << day(2024, 5, 15) << day(2024, 5, 12) << QString();
         QTest::newRow("week ends on sunday")
             << "lastof:w" << day(2024, 5, 13) << day(2024, 5, 19) << QString();
         QTest::newRow("sunday ends its own week")

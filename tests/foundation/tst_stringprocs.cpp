@@ -822,6 +822,10 @@ private slots:
                              << "a&#9;b";
         QTest::newRow("umlauts and euro") << "Müller & Söhne €"
                                           << "Müller &amp; Söhne €";
+        QTest::newRow("control characters as references") << QStringLiteral("a\x01"
+                                                                            "b\x1F") +
+                                                                 QChar(0) + QStringLiteral("c\v\f")
+                                                          << "a&#1;b&#31;&#0;c&#11;&#12;";
         QTest::newRow("empty") << ""
                                << "";
     }
@@ -831,13 +835,6 @@ private slots:
         QFETCH(QString, encoded);
         QCOMPARE(EncodeSpecialChars(text), encoded);
         QCOMPARE(DecodeSpecialChars(encoded), text);
-    }
-
-    void encodeDropsControlCharacters()
-    {
-        QCOMPARE(
-            EncodeSpecialChars(QStringLiteral("a\x01") + QChar(0) + QStringLiteral("b\x1f\x0b")),
-            QStringLiteral("ab"));
     }
 
     void decodeSpecialChars_data()
@@ -850,8 +847,18 @@ private slots:
                                                     << "Müller";
         QTest::newRow("repair after entities") << "MÃ¼ller &amp; Co"
                                                << "Müller & Co";
-        QTest::newRow("no repair beside a unit above 0xFF") << "Ã¼ €"
-                                                            << "Ã¼ €";
+        QTest::newRow("kept when the bytes are no UTF-8") << "Ã¼ €"
+                                                          << "Ã¼ €";
+        QTest::newRow("kept beside a unit without a byte") << "Ã¼ Ā"
+                                                           << "Ã¼ Ā";
+        QTest::newRow("sharp s through Windows-1252") << "StraÃŸe"
+                                                      << "Straße";
+        QTest::newRow("capital U umlaut through Windows-1252") << "Ãœbung"
+                                                               << "Übung";
+        QTest::newRow("capital A umlaut through Windows-1252") << "Ã„rger"
+                                                               << "Ärger";
+        QTest::newRow("euro through Windows-1252") << "â‚¬ 5"
+                                                   << "€ 5";
         QTest::newRow("euro reference") << "&#8364; 5"
                                         << "€ 5";
         QTest::newRow("high reference") << "&#228;"

@@ -61,6 +61,19 @@ class TUnpublished : public THvkJSONObjectData
     KOBU_JSON_PROPERTIES(TUnpublished, THvkJSONObjectData, {"Versteckt", "v"})
 };
 
+// A floating-point property that does not say whether it is a float or a date-time.
+class TLooseFloat : public THvkJSONObjectData
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Name MEMBER Name)
+    Q_PROPERTY(double Wert MEMBER Wert)
+    KOBU_JSON_PROPERTIES(TLooseFloat, THvkJSONObjectData, {"Name", "name"}, {"Wert", "w"})
+
+public:
+    QString Name;
+    double Wert = 0;
+};
+
 class TSamples : public THvkJSONList<TSample>
 {
     Q_OBJECT
@@ -267,6 +280,20 @@ private slots:
                             QStringLiteral("{\"aktiv\":\"True\",\"n\":\"x\",\"name\":\"neu\"}"))));
         QCOMPARE(s.Aktiv, true);
         QCOMPARE(s.Name, QStringLiteral("alt"));
+    }
+
+    void floatWithoutItsKindFailsTheTable()
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) { // the table is not left half-built
+            try {
+                TLooseFloat::StaticJSONBindings();
+                QFAIL("a double bound with jvNone must fail the table");
+            } catch (const EKOBUError &e) {
+                QCOMPARE(e.Message(), QStringLiteral("TLooseFloat.Wert: a floating-point "
+                                                     "property must be bound as jvFloat or "
+                                                     "jvDateTime"));
+            }
+        }
     }
 
     void nestedObjects()

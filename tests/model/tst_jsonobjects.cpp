@@ -1,5 +1,7 @@
 #include "HvkJSONObjects.h"
 #include "KOBUError.h"
+#include "KOBUModelEnvironment.h"
+#include "KOBUModelLogin.h"
 
 #include <QPointer>
 #include <QTest>
@@ -241,6 +243,44 @@ private slots:
         QCOMPARE(read.LastName(), QStringLiteral("Richter"));
     }
 
+    void everyModelTableResolves()
+    {
+        // The tables resolve on first use and refuse what they cannot bind (a float
+        // without its kind): every class's table must resolve.
+        using Table = const TJSONBindings &(*)();
+        const QList<std::pair<const char *, Table>> tables = {
+            {"THvkJSONAddressData", &THvkJSONAddressData::StaticJSONBindings},
+            {"THvkJSONEMailData", &THvkJSONEMailData::StaticJSONBindings},
+            {"THvkJSONTelefonData", &THvkJSONTelefonData::StaticJSONBindings},
+            {"THvkJSONWWWData", &THvkJSONWWWData::StaticJSONBindings},
+            {"THvkJSONFaxData", &THvkJSONFaxData::StaticJSONBindings},
+            {"THvkJSONAccountData", &THvkJSONAccountData::StaticJSONBindings},
+            {"THvkJSONOfficial", &THvkJSONOfficial::StaticJSONBindings},
+            {"TKOBUModelSettings", &TKOBUModelSettings::StaticJSONBindings},
+            {"TKOBUModelEnvironment", &TKOBUModelEnvironment::StaticJSONBindings},
+            {"TKOBUModelLogin", &TKOBUModelLogin::StaticJSONBindings},
+            {"TKOBUModelProject", &TKOBUModelProject::StaticJSONBindings},
+            {"TKOBUModelProjectHeader", &TKOBUModelProjectHeader::StaticJSONBindings},
+        };
+        for (const auto &[name, table] : tables) {
+            try {
+                QVERIFY2(!table().empty(), name);
+            } catch (const EKOBUError &e) {
+                QFAIL(qPrintable(e.Message()));
+            }
+        }
+        RegisterContactModels();
+        QVERIFY(!ModelRegistry().Typs().isEmpty());
+        for (const QString &typ : ModelRegistry().Typs()) {
+            try {
+                std::unique_ptr<TKOBUModelBase> model(ModelRegistry().Create(typ, nullptr));
+                QVERIFY2(!model->JSONBindings().empty(), qPrintable(typ));
+            } catch (const EKOBUError &e) {
+                QFAIL(qPrintable(e.Message()));
+            }
+        }
+    }
+
     void accountIsNeverReadIntoAnEmptyContact_data()
     {
         QTest::addColumn<QString>("bank");
@@ -252,6 +292,8 @@ private slots:
     {
         QFETCH(QString, bank);
         THvkJSONVerein club;
+        const QObjectList children = club.children();
+        const QList<TKOBUModelBase *> submodels = club.Submodels();
         try {
             club.SetAsJSONText(QStringLiteral("{\"MTyp\":\"VVEREIN\",\"VBank\":%1}").arg(bank));
             QFAIL("an account must not be read into a contact without one");
@@ -259,6 +301,9 @@ private slots:
             QCOMPARE(e.Message(), QStringLiteral("Error SetAsJSON Property: Account"));
         }
         QVERIFY(!club.Account());
+        // What the reader created for the slot is freed, not left behind without a use.
+        QCOMPARE(club.children(), children);
+        QCOMPARE(club.Submodels(), submodels);
     }
 
     void accountIsWrittenWhenSet()

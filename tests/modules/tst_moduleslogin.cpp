@@ -11,6 +11,7 @@
 #include "SyncServerRunner.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -327,6 +328,32 @@ private slots:
             QCOMPARE(env->EnvModel()->ModelProjects()->ProjectList().Count(), 0);
             QCOMPARE(env->EnvModel()->LoadError, QString());
         }
+    }
+
+    void anUnknownShowStateIsNotedAndTheLoginSucceeds()
+    {
+        auto log = std::make_shared<TScriptedConnector::TLog>();
+        QString environment = QString::fromUtf8(kEnvironment);
+        environment.replace(QStringLiteral("\"state\":\"4\""), QStringLiteral("\"state\":\"6\""));
+        auto root = scripted(
+            [&](const QString &aFunc, const QVariantList &Args) -> QVariant {
+                if (aFunc == QLatin1String("KOBUAUTHENTICATE"))
+                    return QStringLiteral(R"({"status":"OK","msg":""})");
+                if (Args.value(1).toString() == QLatin1String("ENV"))
+                    return environment;
+                return QStringLiteral(R"({"MTyp":"VTOUR"})");
+            },
+            log);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "(?s)environment read with notes:.*TKOBUModelProjectHeader\\."
+                                 "SetAsJSON: unknown value 6 for prop: ProjectStatus")));
+        TKOBUModuleEnvironment *env = root->GetEnvironment();
+        QCOMPARE(login(env, QStringLiteral("anna"), QStringLiteral("geheim")),
+                 TKOBULoginError::vleOK);
+        const auto &list = env->EnvModel()->ModelProjects()->ProjectList();
+        QCOMPARE(list.Count(), 2);
+        QCOMPARE(int(list.Item(1)->ProjectStatus()), 6);
     }
 
     void secondAttemptAfterRefusalLoadsAgain()
