@@ -113,6 +113,8 @@ std::optional<QList<TKOBUXmlNode>> ReadXmlElements(const QString &aXml, int aMax
     QList<TKOBUXmlNode> result;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
+        if (token == QXmlStreamReader::DTD)
+            return fail(QStringLiteral("document type declaration not allowed"));
         if (token == QXmlStreamReader::StartElement) {
             if (stack.size() > aMaxDepth)
                 return fail(QStringLiteral("too deeply nested"));

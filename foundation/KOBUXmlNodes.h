@@ -33,8 +33,8 @@ struct TKOBUXmlNode
 inline constexpr int KOBUXmlMaxDepth = 32;
 
 // The elements of a text that holds a sequence of elements (text between them is
-// ignored). Nothing, with a reason in `aError`, when the text is not well-formed or
-// its elements nest deeper than aMaxDepth.
+// ignored). Nothing, with a reason in `aError`, when the text is not well-formed, holds
+// a document type declaration (no entities of its own) or nests deeper than aMaxDepth.
 std::optional<QList<TKOBUXmlNode>>
 ReadXmlElements(const QString &aXml, int aMaxDepth = KOBUXmlMaxDepth, QString *aError = nullptr);
 
