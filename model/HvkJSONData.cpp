@@ -126,6 +126,13 @@ QJsonObject JSONAsObject(const QJsonValue &aValue)
     return aValue.toObject();
 }
 
+QJsonArray JSONAsArray(const QJsonValue &aValue)
+{
+    if (!aValue.isArray())
+        kindError(aValue, QStringLiteral("Array"));
+    return aValue.toArray();
+}
+
 namespace {
 
 void appendTwo(QString &out, int v)

@@ -130,6 +130,8 @@ QJsonArray JSONArrayAt(const QJsonValue &aValue, const QString &aKey);
 QJsonObject JSONObjectAt(const QJsonValue &aValue, const QString &aKey);
 // aValue as an object; any other kind raises the JSON model's conversion error.
 QJsonObject JSONAsObject(const QJsonValue &aValue);
+// aValue as an array; any other kind raises the JSON model's conversion error.
+QJsonArray JSONAsArray(const QJsonValue &aValue);
 
 // What a bound object wrote.
 enum class TJSONWritten { Nothing, Object, Array };

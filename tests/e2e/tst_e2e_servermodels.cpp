@@ -1,9 +1,15 @@
 #include "HvSyncClientConnectorRO.h"
 #include "KOBUModelEnvironment.h"
 #include "KOBUModelProjectVersions.h"
+#include "KOBUModelSettings.h"
+#include "KOBUModelText.h"
 #include "KOBUModelTournament.h"
 #include "SyncServerRunner.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,10 +23,19 @@ private:
     std::unique_ptr<TSyncServerRunner> fServer;
     std::unique_ptr<THvkSyncClientConnectorRO> fConnector;
 
-    QString model(const QString &aKey, const QString &aTyp)
+    QString model(const QString &aKey, const QString &aTyp, int aFederation = -1)
     {
-        return fConnector->Request(QStringLiteral("KOBUMODEL"), {aKey, aTyp, -1, QString()})
+        return fConnector
+            ->Request(QStringLiteral("KOBUMODEL"), {aKey, aTyp, aFederation, QString()})
             .toString();
+    }
+
+    // The value object stored under aKey, read into aValue.
+    void readValueObject(const QString &aKey, TKOBUModelValueObject &aValue)
+    {
+        QVERIFY(aValue.SetAsJSONText(model(aKey, QStringLiteral("VVO"))));
+        QCOMPARE(aValue.GetKey(), aKey);
+        QVERIFY2(aValue.ErrorState.isEmpty(), qPrintable(aValue.ErrorState));
     }
 
 private slots:
@@ -111,6 +126,86 @@ private slots:
         THvkKobuTournamentData *reloaded = again.Versions()->LastVersion()->Tournament();
         QVERIFY(reloaded->SetAsJSONText(model(QStringLiteral("4712"), QStringLiteral("VERSION"))));
         QCOMPARE(reloaded->Comment, QStringLiteral("Geändert im Test"));
+    }
+
+    void tournamentSettingsOfTheRegionalBody()
+    {
+        TKOBUModelTournamentSettings settings;
+        QVERIFY(settings.SetAsJSONText(model(QString(), QStringLiteral("TSET"), 3)));
+        QVERIFY2(settings.ErrorState.isEmpty(), qPrintable(settings.ErrorState));
+        QVERIFY(!settings.FormTournament()->HTML.isEmpty());
+        QVERIFY(!settings.FormPart()->HTML.isEmpty());
+
+        TKOBUModelTextBlockAdmin *text = settings.TextAdmin();
+        QCOMPARE(text->Paths(), (QStringList{QStringLiteral("CTOU"), QStringLiteral("CTOUP")}));
+        TKOBUTextBlocks *show = text->Group(QStringLiteral("CTOU"));
+        for (const QString path : {QStringLiteral("TNGr"), QStringLiteral("FieldCond")})
+            QCOMPARE(show->ByPath(path).size(), 1);
+        QCOMPARE(show->ByPath(QStringLiteral("BBst")).size(), 2); // a block and a subgroup
+        TKOBUTextBlocks *part = text->Group(QStringLiteral("CTOUP"));
+        for (const QString path : {QStringLiteral("Aufgabe"), QStringLiteral("NenngeldCalc")})
+            QCOMPARE(part->ByPath(path).size(), 1);
+
+        const TKOBUModelConfigs *configs = settings.Configs();
+        QCOMPARE(configs->ByName(KOBUConfigName::Zusatzgebuehr)->Value, QStringLiteral("10"));
+        QCOMPARE(configs->ByName(KOBUConfigName::Gebuehren)->Value,
+                 QStringLiteral("Box;Paddock;LKW-Stellplatz;Strom"));
+        QCOMPARE(configs->ByName(KOBUConfigName::KategorienOffizielle)->Value,
+                 QStringLiteral(
+                     "Richter;ParcoursChef;Technischer Delegierter;Turnierleitung;ärztl.Dienst"));
+        QCOMPARE(configs->ByName(KOBUConfigName::MinHorseAgeRV)->Value,
+                 QStringLiteral("302;305;353/L;363/L;520/EAL;402"));
+        QCOMPARE(configs->ByName(KOBUConfigName::MinHorseAgeDate)->Value,
+                 QStringLiteral("01.07.2000"));
+    }
+
+    void priceTablesOfBothCatalogues()
+    {
+        TKOBUModelValueObject v2024;
+        TKOBUModelValueObject v2025;
+        readValueObject(QStringLiteral("9024"), v2024);
+        readValueObject(QStringLiteral("9025"), v2025);
+        TKOBUPriceTable t2024;
+        TKOBUPriceTable t2025;
+        t2024.FillFrom(&v2024);
+        t2025.FillFrom(&v2025);
+        QCOMPARE(t2024.Count(), 6);
+        QCOMPARE(t2025.Count(), 6);
+        QCOMPARE(t2025.GetEntry(0).KlasseStars, QStringLiteral("E;A;A*"));
+        QCOMPARE(t2025.GetEntry(0).ANenngeldVAbs, 7.5);
+        QCOMPARE(t2024.GetEntry(0).ANenngeldVAbs, 6.0);
+        QCOMPARE(t2025.GetEntry(3).GeldProposal, 2500.0);
+        QCOMPARE(t2025.GetEntry(4).StartgeldProposal(1000), std::nullopt);
+        QCOMPARE(t2025.GetEntry(5).LPO2008, TLPO2008Type::lpo2008WBO);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(t2024.GetEntry(i).AEinsatzVAbs != t2025.GetEntry(i).AEinsatzVAbs);
+    }
+
+    void qualificationTableCoversTheDemoOfficials()
+    {
+        TKOBUModelValueObject table;
+        readValueObject(QStringLiteral("1"), table);
+        QFile file(QStringLiteral(KOBU_DEMO_DIR "/officials.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonArray officials = QJsonDocument::fromJson(file.readAll())
+                                         .object()
+                                         .value(QStringLiteral("officials"))
+                                         .toArray();
+        QVERIFY(!officials.isEmpty());
+        for (const QJsonValue &official : officials) {
+            for (const QJsonValue &q :
+                 official.toObject().value(QStringLiteral("Quali")).toArray()) {
+                const QString f = q.toObject().value(QStringLiteral("f")).toString();
+                const QString id = q.toObject().value(QStringLiteral("q")).toString();
+                QString kurz;
+                for (int row = 0; row < table.LookupCount() && kurz.isEmpty(); ++row) {
+                    if (table.GetLookUpStrByIndex(row, QStringLiteral("FUNKTION")) == f &&
+                        table.GetLookUpStrByIndex(row, QStringLiteral("ID")) == id)
+                        kurz = table.GetLookUpStrByIndex(row, QStringLiteral("KURZ"));
+                }
+                QVERIFY2(!kurz.isEmpty(), qPrintable(f + u',' + id));
+            }
+        }
     }
 };
 
