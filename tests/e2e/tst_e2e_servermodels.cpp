@@ -1,9 +1,11 @@
 #include "HvSyncClientConnectorRO.h"
 #include "KOBUModelEnvironment.h"
+#include "KOBUModelFeesOfficials.h"
 #include "KOBUModelProjectVersions.h"
 #include "KOBUModelSettings.h"
 #include "KOBUModelText.h"
 #include "KOBUModelTournament.h"
+#include "KOBUText.h"
 #include "SyncServerRunner.h"
 
 #include <QFile>
@@ -206,6 +208,44 @@ private slots:
                 QVERIFY2(!kurz.isEmpty(), qPrintable(f + u',' + id));
             }
         }
+    }
+
+    // Every qualification the officials register answers has a short code in the
+    // federation's table.
+    void officialsQualificationsHaveShortCodes()
+    {
+        TKOBUModelValueObject table;
+        readValueObject(QStringLiteral("1"), table);
+        TKOBUOfficialsLookup lookup;
+        lookup.FillFrom(&table);
+        QVERIFY(lookup.Count() > 0);
+
+        const auto number = [](const QJsonValue &aValue) {
+            return KOBUText::TextToIntDef(JSONValueText(aValue), -1);
+        };
+        int qualifications = 0;
+        for (const QString &last :
+             {QStringLiteral("Meier"), QStringLiteral("Müller"), QStringLiteral("Schmitt"),
+              QStringLiteral("Weiß"), QStringLiteral("Schulze")}) {
+            const QString search = QStringLiteral(R"({"last":"%1","first":"","ph":"0"})").arg(last);
+            const QJsonArray found =
+                QJsonDocument::fromJson(fConnector->Request(QStringLiteral("KOBUSEARCHO"), {search})
+                                            .toString()
+                                            .toUtf8())
+                    .array();
+            QVERIFY2(!found.isEmpty(), qPrintable(last));
+            for (const QJsonValue &official : found) {
+                for (const QJsonValue &q : official[QStringLiteral("Quali")].toArray()) {
+                    const int f = number(q[QStringLiteral("f")]);
+                    const int quali = number(q[QStringLiteral("q")]);
+                    QVERIFY2(!lookup.Short(f, quali).isEmpty(),
+                             qPrintable(QStringLiteral("%1: %2/%3").arg(last).arg(f).arg(quali)));
+                    ++qualifications;
+                }
+            }
+        }
+        QVERIFY(qualifications >= 7);
+        QCOMPARE(lookup.Short(1, 99), QString());
     }
 };
 
