@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <span>
 
 namespace {
 
@@ -23,24 +22,6 @@ constexpr TParticipantRow kVariant3[] = {
     {u"", 0, 99},
     {u"Alle Alterskl.", 0, 99},
     {u"Children", 0, 14},
-    {u"Junioren", 0, 18},
-    {u"Junge Reiter", 19, 21},
-    {u"Junge Fahrer", 19, 21},
-    {u"Reiter", 22, 99},
-    {u"Jun./J.R.", 0, 21},
-    {u"J.R./Rei", 19, 99},
-    {u"Mädchen", 0, 18},
-    {u"Jungen", 0, 18},
-    {u"Alle Damen", 0, 99},
-    {u"Alle Herren", 0, 99},
-    {u"Voltigierer", 0, 99},
-    {u"Fahrer", 22, 99},
-};
-
-// Variant 3 without "Children".
-constexpr TParticipantRow kVariant2[] = {
-    {u"", 0, 99},
-    {u"Alle Alterskl.", 0, 99},
     {u"Junioren", 0, 18},
     {u"Junge Reiter", 19, 21},
     {u"Junge Fahrer", 19, 21},
@@ -73,24 +54,31 @@ constexpr TParticipantRow kGeneral[] = {
     {u"Voltigierer", 0, 99},
 };
 
-std::span<const TParticipantRow> participants(int aVariant)
+// Variant 2 is variant 3 without this row.
+constexpr int kChildrenRow = 2;
+
+// The rows of the variant, in order.
+QList<const TParticipantRow *> participants(int aVariant)
 {
-    switch (aVariant) {
-    case 3:
-        return kVariant3;
-    case 2:
-        return kVariant2;
-    default:
-        return kGeneral;
+    QList<const TParticipantRow *> rows;
+    if (aVariant == 2 || aVariant == 3) {
+        for (size_t i = 0; i < std::size(kVariant3); ++i) {
+            if (aVariant == 3 || i != kChildrenRow)
+                rows.append(&kVariant3[i]);
+        }
+    } else {
+        for (const TParticipantRow &row : kGeneral)
+            rows.append(&row);
     }
+    return rows;
 }
 
 const TParticipantRow *participantRow(const QString &aText, int aVariant)
 {
     const QString name = aText.trimmed();
-    for (const TParticipantRow &row : participants(aVariant)) {
-        if (KOBUText::SameText(QString::fromUtf16(row.name), name))
-            return &row;
+    for (const TParticipantRow *row : participants(aVariant)) {
+        if (KOBUText::SameText(QString::fromUtf16(row->name), name))
+            return row;
     }
     return nullptr;
 }
@@ -151,11 +139,11 @@ QString KobuParticipantNames(int aVariant)
 {
     QString out;
     bool first = true;
-    for (const TParticipantRow &row : participants(aVariant)) {
+    for (const TParticipantRow *row : participants(aVariant)) {
         if (!first)
             out += u';';
         first = false;
-        out += QString::fromUtf16(row.name);
+        out += QString::fromUtf16(row->name);
     }
     return out;
 }

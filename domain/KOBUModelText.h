@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KOBUModelLists.h"
 #include "KOBUModelsBase.h"
 
 #include <QList>
@@ -57,23 +58,6 @@ public:
 };
 
 class TKOBUTextBlocks;
-
-// An owning list of models; an added model gets the list's owner as master.
-template<class T> class TKOBUMasteredModelList : public THvkJSONList<T>
-{
-public:
-    explicit TKOBUMasteredModelList(TKOBUModelBase *aOwner)
-        : fOwner(aOwner)
-    {}
-    int AddItem(std::unique_ptr<T> aItem) override
-    {
-        aItem->SetMasterModel(fOwner);
-        return THvkJSONList<T>::AddItem(std::move(aItem));
-    }
-
-private:
-    TKOBUModelBase *fOwner;
-};
 
 using TKOBUTextBlockList = TKOBUMasteredModelList<TKOBUTextBlock>;
 using TKOBUTextBlockGroupList = TKOBUMasteredModelList<TKOBUTextBlocks>;

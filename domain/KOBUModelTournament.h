@@ -1,9 +1,16 @@
 #pragma once
 
 #include "KOBUDateTime.h"
+#include "KOBUModelLists.h"
+#include "KOBUModelSettings.h"
 #include "KOBUModelsBase.h"
+#include "KOBUTournamentTypes.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+
+#include <memory>
 
 // The show: the root of one version of an announcement. So far it carries its plain
 // values; competitions, contacts, texts, officials, fees and days join it later.
@@ -71,8 +78,121 @@ public:
     QString DatesAsString;
 };
 
-// A catalogue of competition definitions valid from one day on. So far it carries its
-// own values; the definitions and the price table join it later.
+// One competition definition of the federation's catalogue. Competitions refer to it by
+// TemplateID and read many of their values from it.
+class THvkKobuTournamentPartDef : public TKOBUModelBase
+{
+    Q_OBJECT
+    Q_PROPERTY(int ID MEMBER ID)
+    Q_PROPERTY(QString TemplateID MEMBER TemplateID)
+    Q_PROPERTY(QString Pruefungssschluessel MEMBER Pruefungssschluessel)
+    Q_PROPERTY(QString Richtverfahren MEMBER Richtverfahren)
+    Q_PROPERTY(QString Bezeichnung1 MEMBER Bezeichnung1)
+    Q_PROPERTY(QString Bezeichnung2 MEMBER Bezeichnung2)
+    Q_PROPERTY(QString Klasse MEMBER Klasse)
+    Q_PROPERTY(QString Sterne MEMBER Sterne)
+    Q_PROPERTY(QString Disziplin MEMBER Disziplin)
+    Q_PROPERTY(QString Aufgaben MEMBER Aufgaben)
+    Q_PROPERTY(QString Leistungsklassen MEMBER Leistungsklassen)
+    Q_PROPERTY(int VerlangteNennungen MEMBER VerlangteNennungen)
+    Q_PROPERTY(KOBUTournamentTypes::TTCParticipationType EinzelMannschaft MEMBER EinzelMannschaft)
+    Q_PROPERTY(KOBUTournamentTypes::TVTCWHoPays EinsatzPro MEMBER EinsatzPro)
+    Q_PROPERTY(KOBUTournamentTypes::TVHorseType HorseTyp MEMBER HorseTyp)
+    Q_PROPERTY(QString PferdeAlter MEMBER PferdeAlter)
+    Q_PROPERTY(QString GespannArt MEMBER GespannArt)
+    Q_PROPERTY(double MaxGeld MEMBER MaxGeld)
+    Q_PROPERTY(double MinGeld MEMBER MinGeld)
+    Q_PROPERTY(double NennGeld MEMBER NennGeld)
+    Q_PROPERTY(double StartGeld MEMBER StartGeld)
+    Q_PROPERTY(int MinAgeReiter MEMBER MinAgeReiter)
+    Q_PROPERTY(QString Ehrenpreis MEMBER Ehrenpreis)
+    Q_PROPERTY(QString Zuechterpraemie MEMBER Zuechterpraemie)
+    Q_PROPERTY(QString Teilnehmerkreis MEMBER Teilnehmerkreis)
+    Q_PROPERTY(QString Ausruestung MEMBER Ausruestung)
+    Q_PROPERTY(KOBUTournamentTypes::TVStartSeqType Startfolge MEMBER Startfolge)
+    Q_PROPERTY(KOBUTournamentTypes::TLPO2008Type LPWB MEMBER LPWB)
+    Q_PROPERTY(KOBUTournamentTypes::TLPO2008TPTyp TPTyp MEMBER TPTyp)
+    Q_PROPERTY(int Hindernishoehe MEMBER Hindernishoehe)
+    Q_PROPERTY(bool GeschlossenErlaubt MEMBER GeschlossenErlaubt)
+    Q_PROPERTY(bool Fuer20ProzentBerechnung MEMBER Fuer20ProzentBerechnung)
+    KOBU_PROPERTY_ALIAS("Prüfungssschlüssel", "Pruefungssschluessel")
+    KOBU_PROPERTY_ALIAS("Züchterprämie", "Zuechterpraemie")
+    KOBU_PROPERTY_ALIAS("Ausrüstung", "Ausruestung")
+    KOBU_PROPERTY_ALIAS("Für20ProzentBerechnung", "Fuer20ProzentBerechnung")
+    KOBU_JSON_PROPERTIES(THvkKobuTournamentPartDef, TKOBUModelBase, {"ID", "ID"},
+                         {"TemplateID", "TemplateID"}, {"Pruefungssschluessel", "Shortname"},
+                         {"Richtverfahren", "PruefRichtlinienNr"}, {"Bezeichnung1", "Bezeichnung1"},
+                         {"Bezeichnung2", "Bezeichnung2"}, {"Klasse", "Klasse"},
+                         {"Sterne", "Stars"}, {"Disziplin", "DIS"}, {"Aufgaben", "Aufgaben"},
+                         {"Leistungsklassen", "Leistungsklassen"}, {"VerlangteNennungen", "VN"},
+                         {"EinzelMannschaft", "E_M", TJSONValueDataType::jvOrd},
+                         {"EinsatzPro", "Ei"}, {"HorseTyp", "HorseTyp"},
+                         {"PferdeAlter", "Perdealter"}, {"GespannArt", "GespannArt"},
+                         {"MaxGeld", "MaxGeld", TJSONValueDataType::jvFloat},
+                         {"MinGeld", "MinGeld", TJSONValueDataType::jvFloat},
+                         {"NennGeld", "NennGeld", TJSONValueDataType::jvFloat},
+                         {"StartGeld", "StartGeld", TJSONValueDataType::jvFloat},
+                         {"MinAgeReiter", "MinAgeReitert"}, {"Ehrenpreis", "AddPricesE"},
+                         {"Zuechterpraemie", "AddPricesZP"}, {"Teilnehmerkreis", "Teilnehmerkreis"},
+                         {"Ausruestung", "Ausr"}, {"Startfolge", "SF"}, {"LPWB", "LPWB"},
+                         {"TPTyp", "TPTyp"}, {"Hindernishoehe", "HHoehe"},
+                         {"GeschlossenErlaubt", "ClosedForProsAllowed"},
+                         {"Fuer20ProzentBerechnung", "CalcPartFor20Percent"})
+
+public:
+    using TKOBUModelBase::TKOBUModelBase;
+
+    // Riders without a licence are admitted: the performance classes contain "ohne".
+    bool WithOutLicenceAllowed() const;
+
+    int ID = 0;
+    // Unique within the catalogue; competitions refer to it.
+    QString TemplateID;
+    // The competition key of the federation (WB1000).
+    QString Pruefungssschluessel;
+    // The number of the judging procedure.
+    QString Richtverfahren;
+    QString Bezeichnung1;
+    QString Bezeichnung2;
+    QString Klasse;
+    // Stars of the class; the first character may be a digit.
+    QString Sterne;
+    QString Disziplin;
+    // The tests offered, ","-separated; an item may have a leading part before "/".
+    QString Aufgaben;
+    // The admitted performance classes; "ohne" admits riders without a licence.
+    QString Leistungsklassen;
+    int VerlangteNennungen = 0;
+    TTCParticipationType EinzelMannschaft = TTCParticipationType::tcptSingle;
+    TVTCWHoPays EinsatzPro = TVTCWHoPays::wpUnknown;
+    TVHorseType HorseTyp = TVHorseType::htUnknown;
+    QString PferdeAlter;
+    QString GespannArt;
+    // Highest prize money; 0 none.
+    double MaxGeld = 0;
+    double MinGeld = 0;
+    double NennGeld = 0;
+    double StartGeld = 0;
+    int MinAgeReiter = 0;
+    QString Ehrenpreis;
+    QString Zuechterpraemie;
+    QString Teilnehmerkreis;
+    QString Ausruestung;
+    TVStartSeqType Startfolge = TVStartSeqType::sqtNone;
+    TLPO2008Type LPWB = TLPO2008Type::lpo2008Old;
+    TLPO2008TPTyp TPTyp = TLPO2008TPTyp::lpo2008ptUnknown;
+    int Hindernishoehe = 0;
+    bool GeschlossenErlaubt = false;
+    bool Fuer20ProzentBerechnung = false;
+    // Not stored.
+    TLPO2008TPTyp FPartType = TLPO2008TPTyp::lpo2008ptUnknown;
+};
+
+using THvkKobuTournamentPartDefList = TKOBUMasteredModelList<THvkKobuTournamentPartDef>;
+
+// A catalogue of competition definitions valid from one day on, with the price table from
+// which the fees of its competitions are proposed. The catalogue owns its definitions (a
+// list that is its QObject child) and is their master.
 class THvkKobuTournamentPartDefCatalog : public TKOBUModelBase
 {
     Q_OBJECT
@@ -87,14 +207,66 @@ class THvkKobuTournamentPartDefCatalog : public TKOBUModelBase
     KOBU_MODEL_TYP("CAT")
 
 public:
-    using TKOBUModelBase::TKOBUModelBase;
+    explicit THvkKobuTournamentPartDefCatalog(TKOBUModelBase *aMasterModel = nullptr);
+    ~THvkKobuTournamentPartDefCatalog() override;
 
     // "CAT" and the first day of validity as yyyy-mm-dd (CAT2019-01-01).
     QString GetKey() const override;
+
+    // Reads the values and the definitions ("defs"). A value that is no object or has no
+    // array "defs" raises "Keine Daten für Prüfungskatalog vorhanden!"; a definition that
+    // is no object, or a TemplateID read twice, raises too. On an error the catalogue keeps
+    // its former content; a successful read replaces the definitions.
+    void SetAsJSON(const QJsonValue &Value) override;
+
+    // Appends the definition (the catalogue takes it over) and registers it under its
+    // TemplateID; a TemplateID already present raises "Duplicates not allowed: " + ID and
+    // leaves the catalogue unchanged. Returns the index.
+    int Add(std::unique_ptr<THvkKobuTournamentPartDef> aPart);
+    int Count() const { return fDefs->Count(); }
+    // The definition at idx; an index outside 0..Count-1 raises an error.
+    THvkKobuTournamentPartDef *GetItems(int idx) const { return fDefs->Item(idx); }
+    const THvkKobuTournamentPartDefList &Defs() const { return *fDefs; }
+
+    // The definition with TemplateID aPrKey; else the first WB definition whose competition
+    // key is aPrKey; else none.
+    THvkKobuTournamentPartDef *DefByKey(const QString &aPrKey) const;
+
+    // Empties aDefList and appends, in catalogue order, references to the definitions that
+    // pass every filter: rules aLPWBType (unless 0), discipline aDIS and class aKlasse
+    // (unless empty), type aTyp (unless 0), and every blank-separated word of aText, ignoring
+    // case, inside name lines and judging procedure joined by blanks.
+    void Select(QList<THvkKobuTournamentPartDef *> &aDefList, TLPO2008Type aLPWBType,
+                const QString &aDIS, const QString &aKlasse, const QString &aText,
+                TLPO2008TPTyp aTyp) const;
+
+    // Proposes the fees of a competition from the first matching price-table row: the
+    // entry fee (ANennGeld) and start fee (AStartGeld), or with one fee only the Einsatz in
+    // ANennGeld, the start fee set to 0 and StartgeldOnlyEinsatz; Geld becomes the row's
+    // proposed prize money when it has one. Amounts are compared and assigned in whole
+    // cents; an amount the proposal does not replace stays as it was. Answers the
+    // correction text ("" when nothing changed, "Keinen Eintrag gefunden" without a row).
+    QString RecalcStartNenngeld(TLPO2008Type LPO2008, const QString &KlasseStars,
+                                TLPO2008TPTyp lpo2008ptyp, TTCParticipationType e_m, double &Geld,
+                                bool OnlyEinsatz, double &ANennGeld, double &AStartGeld,
+                                double &StartgeldOnlyEinsatz) const;
+
+    // Filled by the project module from the value object keyed by PriceTableID.
+    TKOBUPriceTable &PriceTable() { return fPriceTable; }
+    const TKOBUPriceTable &PriceTable() const { return fPriceTable; }
 
     QString Name;
     TDateTime ValidFrom = 0;
     int Version = 0;
     // The key under which the price table is loaded.
     qint64 PriceTableID = 0;
+
+protected:
+    // The definitions ("defs") behind the catalogue's own pairs.
+    void WriteMoreJSON(TJSONTextWriter &aWriter) const override;
+
+private:
+    THvkKobuTournamentPartDefList *fDefs;
+    QHash<QString, THvkKobuTournamentPartDef *> fByTemplateID;
+    TKOBUPriceTable fPriceTable;
 };

@@ -29,11 +29,68 @@ Q_ENUM_NS(TLPO2008TPTyp)
 enum class TTCParticipationType : int { tcptSingle = 0, tcptTeam = 1 };
 Q_ENUM_NS(TTCParticipationType)
 
+// Whom the entry fee is for: a rider, a pair, four, a group, a team, a relay, ...
+enum class TVTCWHoPays : int {
+    wpUnknown = 0,
+    wpTN = 1,
+    wpPair = 2,
+    wpQuad = 3,
+    wpGroup = 4,
+    wpTeam = 5,
+    wpStaffette = 6,
+    wpx1 = 7,
+    wpx2 = 8
+};
+Q_ENUM_NS(TVTCWHoPays)
+
+// The start order of a competition.
+enum class TVStartSeqType : int {
+    sqtNone = 0,
+    sqtinverse = 1,
+    sqtrandom = 2,
+    sqtnormal = 3,
+    sqtspecial = 4,
+    sqt50percent = 5,
+    sqtlowestfirst = 6,
+    sqtRidername = 7
+};
+Q_ENUM_NS(TVStartSeqType)
+
+// The horses admitted to a competition.
+enum class TVHorseType : int {
+    htUnknown = 0,
+    htHorse = 1,
+    htPony = 2,
+    htHorsePony = 3,
+    htBigHorse = 4,
+    htGespann = 5,
+    htHorseMGPony = 6,
+    htMGPony = 7,
+    htHorseNoPony = 8,
+    htNoPony = 9,
+    htHorseGPony = 10
+};
+Q_ENUM_NS(TVHorseType)
+
+// The time of day of a competition.
+enum class TVTournamentPartDayTime : int {
+    tpdtNone = 0,
+    tpdtMorning = 1,
+    tpdtAfterNoon = 2,
+    tpdtEvening = 3,
+    tpdtNoon = 4
+};
+Q_ENUM_NS(TVTournamentPartDayTime)
+
 } // namespace KOBUTournamentTypes
 
 using KOBUTournamentTypes::TLPO2008TPTyp;
 using KOBUTournamentTypes::TLPO2008Type;
 using KOBUTournamentTypes::TTCParticipationType;
+using KOBUTournamentTypes::TVHorseType;
+using KOBUTournamentTypes::TVStartSeqType;
+using KOBUTournamentTypes::TVTCWHoPays;
+using KOBUTournamentTypes::TVTournamentPartDayTime;
 
 // A set of enumeration values numbered 0 to 7, as one byte. Ordinals outside that range
 // are never members: a peer's unknown value tests as absent instead of shifting past the

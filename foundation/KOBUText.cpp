@@ -88,22 +88,30 @@ bool SameText(const QString &a, const QString &b)
 
 namespace {
 
-// The 15 significant digits of a finite, non-zero value, correctly rounded, with its sign
-// and the decimal exponent of the first digit (value = d.dddd... * 10^exponent).
-std::string SignificantDigits(double value, bool &negative, int &exponent)
+// A finite, non-zero double as the decimal number of 15 significant digits it stands for,
+// correctly rounded: value = d.ddd * 10^exponent, trailing zeros of the digits dropped.
+struct TDecimal15
+{
+    bool negative;
+    std::string digits;
+    int exponent;
+};
+
+TDecimal15 Decimal15(double value)
 {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    std::snprintf(buffer, sizeof buffer, "%.14e", value); // d.dddddddddddddde[+-]x
     const std::string text(buffer);
-    negative = text[0] == '-';
+    TDecimal15 d{text[0] == '-', {}, 0};
     const std::size_t ePos = text.find('e');
-    std::string digits;
-    for (std::size_t i = negative ? 1 : 0; i < ePos; ++i) {
+    for (std::size_t i = d.negative ? 1 : 0; i < ePos; ++i) {
         if (text[i] != '.')
-            digits += text[i];
+            d.digits += text[i];
     }
-    exponent = std::stoi(text.substr(ePos + 1));
-    return digits;
+    d.exponent = std::stoi(text.substr(ePos + 1));
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
 }
 
 } // namespace
@@ -117,12 +125,7 @@ QString FloatToText(double value)
     if (value == 0)
         return QStringLiteral("0");
 
-    bool negative = false;
-    int exponent = 0; // value = d.ddd * 10^exponent
-    std::string digits = SignificantDigits(value, negative, exponent);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-
+    const auto [negative, digits, exponent] = Decimal15(value);
     std::string out = negative ? "-" : "";
     if (exponent >= 15 || exponent < -4) {
         out += digits[0];
@@ -312,9 +315,7 @@ TDecimalDigits RoundDecimalDigits(double value, int decimals)
         result.Fraction = QString(decimals, u'0');
         return result;
     }
-    bool negative = false;
-    int exponent = 0;
-    const std::string digits = SignificantDigits(value, negative, exponent);
+    const auto [negative, digits, exponent] = Decimal15(value);
 
     // All digits in one string with the decimal point after `intDigits` of them.
     std::string number;
@@ -365,6 +366,48 @@ qint64 RoundHalfEven(double value)
     if (rounded < -9223372036854775808.0)
         return std::numeric_limits<qint64>::min();
     return qint64(rounded);
+}
+
+qint64 MoneyCents(double value)
+{
+    if (std::isnan(value) || value == 0)
+        return 0;
+    constexpr qint64 limit = std::numeric_limits<qint64>::max();
+    if (std::isinf(value))
+        return value > 0 ? limit : -limit;
+    const auto [negative, digits, exponent] = Decimal15(value);
+    // The cents are the digits up to position exponent + 2 (from 0); the next digit
+    // decides the rounding, halves away from zero.
+    const int whole = exponent + 3;
+    if (whole > 18)
+        return negative ? -limit : limit;
+    qint64 cents = 0;
+    for (int i = 0; i < whole; ++i)
+        cents = cents * 10 + (i < int(digits.size()) ? digits[size_t(i)] - '0' : 0);
+    if (whole >= 0 && whole < int(digits.size()) && digits[size_t(whole)] >= '5')
+        ++cents;
+    return negative ? -cents : cents;
+}
+
+double RoundMoney(double value)
+{
+    return double(MoneyCents(value)) / 100;
+}
+
+bool SameMoney(double a, double b)
+{
+    return MoneyCents(a) == MoneyCents(b);
+}
+
+QString MoneyText(double value)
+{
+    const qint64 cents = MoneyCents(value);
+    const quint64 magnitude = cents < 0 ? quint64(-cents) : quint64(cents);
+    QString out = cents < 0 ? QStringLiteral("-") : QString();
+    out += QString::number(magnitude / 100);
+    out += kDecimalSeparator;
+    out += QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return out;
 }
 
 namespace {

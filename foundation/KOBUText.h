@@ -97,6 +97,20 @@ struct TDecimalDigits
 };
 TDecimalDigits RoundDecimalDigits(double value, int decimals);
 
+// --- Money ------------------------------------------------------------------------------
+
+// An amount in whole cents: the decimal value the double stands for (15 significant
+// digits, as FloatToText writes it) rounded to cents, halves away from zero. So 1.005
+// gives 101 and 7.499999999999999 gives 750. NaN gives 0; beyond +-9.2E16 saturates.
+qint64 MoneyCents(double value);
+// The amount rounded to whole cents (MoneyCents / 100).
+double RoundMoney(double value);
+// Whether both amounts are the same in whole cents.
+bool SameMoney(double a, double b);
+// The amount in whole cents as "1234,50": two decimals, decimal comma, no grouping, never
+// "-0,00".
+QString MoneyText(double value);
+
 // --- Windows-1252, "the system's 8-bit code page" -------------------------------------
 
 // The character of one byte. The five bytes that the code page leaves undefined (0x81,

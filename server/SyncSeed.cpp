@@ -105,9 +105,22 @@ void importSection(TSyncStore &aStore, const QString &aSection, const QJsonObjec
         aStore.PutTemplate(typ, text(e, QStringLiteral("key")), model(e, QStringLiteral("model")));
     } else if (aSection == QStringLiteral("catalogues")) {
         const QString from = text(e, QStringLiteral("validFrom"));
-        if (from.size() != 8 || !QDate::fromString(from, QStringLiteral("yyyyMMdd")).isValid())
+        const QDate validFrom = QDate::fromString(from, QStringLiteral("yyyyMMdd"));
+        if (from.size() != 8 || !validFrom.isValid())
             throw ESeedError(QStringLiteral("\"validFrom\" must be a date yyyymmdd"));
-        aStore.PutCatalogue(from, model(e, QStringLiteral("model")));
+        const QString stored = model(e, QStringLiteral("model"));
+        // The server serves a catalogue from validFrom on, while clients key it and show its
+        // validity by its own "from": both must name the same day.
+        const QJsonObject catalogue = e.value(QStringLiteral("model")).toObject();
+        const QString name = catalogue.value(QStringLiteral("name")).toString();
+        const QString modelFrom = text(catalogue, QStringLiteral("from"), false);
+        if (modelFrom.isEmpty())
+            throw ESeedError(QStringLiteral("catalogue \"%1\" has no \"from\"").arg(name));
+        if (modelFrom.left(10) != validFrom.toString(QStringLiteral("yyyy-MM-dd")))
+            throw ESeedError(
+                QStringLiteral("catalogue \"%1\": \"validFrom\" %2 differs from its \"from\" %3")
+                    .arg(name, from, modelFrom));
+        aStore.PutCatalogue(from, stored);
     } else if (aSection == QStringLiteral("valueObjects")) {
         aStore.PutValueObject(text(e, QStringLiteral("key")), model(e, QStringLiteral("model")));
     } else if (aSection == QStringLiteral("settings")) {

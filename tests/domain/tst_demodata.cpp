@@ -1,6 +1,7 @@
 #include "KOBUError.h"
 #include "KOBUModelSettings.h"
 #include "KOBUModelText.h"
+#include "KOBUModelTournament.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,12 @@ private slots:
     {
         readsCleanly(QStringLiteral("settings"), QStringLiteral("model"),
                      [] { return std::make_unique<TKOBUModelTournamentSettings>(); });
+    }
+
+    void catalogues()
+    {
+        readsCleanly(QStringLiteral("catalogues"), QStringLiteral("model"),
+                     [] { return std::make_unique<THvkKobuTournamentPartDefCatalog>(); });
     }
 
     void valueObjects()

@@ -176,7 +176,7 @@ private slots:
         THvkKobuTournamentPartDefCatalog catalog;
         QVERIFY(catalog.SetAsJSONText(QStringLiteral(
             "{\"MTyp\":\"CAT\",\"name\":\"LPO 2019\",\"from\":\"2019-01-01T00:00:00.000Z\","
-            "\"version\":\"2\",\"PriceTable\":\"9000000001\"}")));
+            "\"version\":\"2\",\"PriceTable\":\"9000000001\",\"defs\":[]}")));
         QCOMPARE(catalog.ErrorState, QString());
         QCOMPARE(catalog.PriceTableID, Q_INT64_C(9000000001));
         QCOMPARE(catalog.GetKey(), QStringLiteral("CAT2019-01-01"));

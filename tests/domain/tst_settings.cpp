@@ -1,3 +1,4 @@
+#include "DomainTestSupport.h"
 #include "KOBUError.h"
 #include "KOBUModelSettings.h"
 #include "KOBUModelText.h"
@@ -9,59 +10,20 @@
 
 namespace {
 
-const QStringList kPriceColumns =
-    QStringLiteral("lpwb,TN,TV,TF,TVO,EM,Klassen,gpvon,gpbis,gpvor,ENOK,STNEOK,"
-                   "EiVA,EiVP,EiMiA,EiMiP,EiMaA,EiMaP,NGVA,NGVP,NGMiA,NGMiP,"
-                   "NGMaA,NGMaP,SGVA,SGVP,SGMiA,SGMiP,SGMaA,SGMaP")
-        .split(u',');
+using namespace DomainTest;
+using TRow = TPriceRow;
 
-using TRow = QMap<QString, QString>;
-
-// A lookup value object whose table has the price columns, three header lines and one
-// line per row; a field with a "," is quoted.
-void fillPriceTable(TKOBUModelValueObject &aValue, const QList<TRow> &aRows)
-{
-    aValue.DataType = TDefValueDataType::tvdtLookup;
-    aValue.AsTable = {kPriceColumns.join(u','), QStringLiteral("h1"), QStringLiteral("h2"),
-                      QStringLiteral("h3")};
-    for (const TRow &row : aRows) {
-        QStringList fields;
-        for (const QString &column : kPriceColumns) {
-            const QString v = row.value(column);
-            fields << (v.contains(u',') ? u'"' + v + u'"' : v);
-        }
-        aValue.AsTable << fields.join(u',');
-    }
-}
+const QStringList kPriceColumns = PriceColumns();
 
 TPriceTableEntry entryOf(const TRow &aRow)
 {
     TKOBUModelValueObject value;
-    fillPriceTable(value, {aRow});
+    FillPriceTable(value, {aRow});
     TKOBUPriceTable table;
     table.FillFrom(&value);
     if (table.Count() != 1)
         throw EKOBUError(QStringLiteral("one row expected"));
     return table.GetEntry(0);
-}
-
-QJsonValue parse(const QString &aText)
-{
-    if (aText.isEmpty())
-        return QJsonValue(QJsonValue::Undefined);
-    const QJsonDocument doc = QJsonDocument::fromJson(aText.toUtf8());
-    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
-}
-
-// Reads aText into aTarget and answers the error text (empty when the read succeeded).
-QString readError(THvkJSONData &aTarget, const QString &aText)
-{
-    try {
-        aTarget.SetAsJSON(parse(aText));
-    } catch (const EKOBUError &e) {
-        return e.Message();
-    }
-    return {};
 }
 
 QString config(const QString &aName, const QString &aValue)
@@ -121,9 +83,25 @@ private slots:
         TKOBUModelValueObject value;
         value.Name = QStringLiteral("kept");
         value.AsTable = {QStringLiteral("line")};
-        QCOMPARE(readError(value, json), QStringLiteral("Keine Daten für ValueObject vorhanden!"));
+        QCOMPARE(ReadError(value, json), QStringLiteral("Keine Daten für ValueObject vorhanden!"));
         QCOMPARE(value.Name, QStringLiteral("kept"));
         QCOMPARE(value.AsTable, QStringList{QStringLiteral("line")});
+    }
+
+    void unknownDataTypeIsKeptAndReported()
+    {
+        const QMetaObject &meta = TKOBUModelValueObject::staticMetaObject;
+        QVERIFY(meta.property(meta.indexOfProperty("DataType")).isEnumType());
+        TKOBUModelValueObject value;
+        value.SetAsJSON(Parse(QStringLiteral(
+            R"({"MTyp":"VVO","name":"X","dt":"99","value":"v","table":["a","1","2","3","4"]})")));
+        QCOMPARE(int(value.DataType), 99);
+        QCOMPARE(value.Value, QStringLiteral("v"));
+        QVERIFY2(value.ErrorState.contains(QStringLiteral("unknown value 99 for prop: DataType")),
+                 qPrintable(value.ErrorState));
+        QVERIFY(value.GetAsJSONText().contains(QStringLiteral("\"dt\":\"99\"")));
+        // No lookup: no columns.
+        QCOMPARE(value.GetColIdx(QStringLiteral("a")), -1);
     }
 
     void lookups_data()
@@ -286,14 +264,14 @@ private slots:
     {
         TKOBUPriceTable table;
         TKOBUModelValueObject value;
-        fillPriceTable(value, {{{"lpwb", "lp"}}, {{"lpwb", "wb"}}});
+        FillPriceTable(value, {{{"lpwb", "lp"}}, {{"lpwb", "wb"}}});
         table.FillFrom(&value);
         QCOMPARE(table.Count(), 2);
         QCOMPARE(table.GetEntry(1).LPO2008, TLPO2008Type::lpo2008WBO);
         QVERIFY_THROWS_EXCEPTION(EKOBUError, table.GetEntry(2));
         QVERIFY_THROWS_EXCEPTION(EKOBUError, table.GetEntry(-1));
 
-        fillPriceTable(value, {});
+        FillPriceTable(value, {});
         table.FillFrom(&value);
         QCOMPARE(table.Count(), 0);
         table.FillFrom(nullptr);
@@ -303,7 +281,7 @@ private slots:
     void configsRead()
     {
         TKOBUModelConfigs configs;
-        configs.SetAsJSON(parse(QStringLiteral("[%1,%2]").arg(
+        configs.SetAsJSON(Parse(QStringLiteral("[%1,%2]").arg(
             config(QStringLiteral("KOBU Zusatzgebühr"), QStringLiteral("10")),
             config(QStringLiteral("KOBU Gebühren"), QStringLiteral("Box;Strom")))));
         QCOMPARE(configs.Count(), 2);
@@ -316,18 +294,18 @@ private slots:
         QCOMPARE(configs.GetAsJSONText(), QStringLiteral(R"({"MTyp":"BASE"})"));
 
         // A duplicate name and a value that is no array raise; the former values stay.
-        QCOMPARE(readError(configs, QStringLiteral("[%1,%1]").arg(config("A", "1"))),
+        QCOMPARE(ReadError(configs, QStringLiteral("[%1,%1]").arg(config("A", "1"))),
                  QStringLiteral("Duplicates not allowed: A"));
-        QCOMPARE(readError(configs, QStringLiteral("{\"a\":1}")),
+        QCOMPARE(ReadError(configs, QStringLiteral("{\"a\":1}")),
                  QStringLiteral("Konvertierung von Object in Array wird nicht unterstützt"));
-        QCOMPARE(readError(configs, QStringLiteral("[{}]")),
+        QCOMPARE(ReadError(configs, QStringLiteral("[{}]")),
                  QStringLiteral("Keine Daten für ValueObject vorhanden!"));
         QCOMPARE(configs.Names(), (QStringList{QStringLiteral("KOBU Zusatzgebühr"),
                                                QStringLiteral("KOBU Gebühren")}));
         QCOMPARE(configs.children().size(), 2);
 
         // A second read replaces.
-        configs.SetAsJSON(parse(QStringLiteral("[%1]").arg(config("B", "2"))));
+        configs.SetAsJSON(Parse(QStringLiteral("[%1]").arg(config("B", "2"))));
         QCOMPARE(configs.Names(), QStringList{QStringLiteral("B")});
         QCOMPARE(configs.children().size(), 1);
         QCOMPARE(configs.Submodels().size(), 1);
@@ -338,7 +316,7 @@ private slots:
         TKOBUModelTournamentSettings settings;
         QCOMPARE(settings.FormTournament()->parent(), &settings);
         QCOMPARE(settings.Configs()->MasterModel(), &settings);
-        settings.SetAsJSON(parse(settingsText(config("A", "1"))));
+        settings.SetAsJSON(Parse(settingsText(config("A", "1"))));
         QCOMPARE(settings.FormTournament()->HTML, QStringLiteral("<p>T</p>"));
         QCOMPARE(settings.FormPart()->HTML, QStringLiteral("<p>P</p>"));
         QCOMPARE(settings.TextAdmin()->Paths(), QStringList{QStringLiteral("CTOU")});
@@ -385,9 +363,9 @@ private slots:
         QFETCH(QString, json);
         QFETCH(QString, error);
         TKOBUModelTournamentSettings settings;
-        settings.SetAsJSON(parse(settingsText(config("Kept", "1"))));
+        settings.SetAsJSON(Parse(settingsText(config("Kept", "1"))));
         TKOBUModelConfigs *configs = settings.Configs();
-        QCOMPARE(readError(settings, json), error);
+        QCOMPARE(ReadError(settings, json), error);
         QCOMPARE(settings.Configs(), configs);
         QCOMPARE(settings.Configs()->Names(), QStringList{QStringLiteral("Kept")});
         QCOMPARE(settings.FormTournament()->HTML, QStringLiteral("<p>T</p>"));

@@ -1,4 +1,5 @@
 #include "HvSyncClientConnectorRO.h"
+#include "KOBUError.h"
 #include "KOBUModelEnvironment.h"
 #include "KOBUModelFeesOfficials.h"
 #include "KOBUModelProjectVersions.h"
@@ -207,6 +208,66 @@ private slots:
                 }
                 QVERIFY2(!kurz.isEmpty(), qPrintable(f + u',' + id));
             }
+        }
+    }
+
+    void cataloguesByDayWithTheirPriceTables_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("nenngeld");
+        QTest::addColumn<double>("startgeld");
+        QTest::newRow("2025") << "20250705"
+                              << "CAT2025-01-01" << 7.5 << 5.5;
+        QTest::newRow("2024") << "20241207"
+                              << "CAT2024-01-01" << 6.0 << 4.4;
+    }
+    void cataloguesByDayWithTheirPriceTables()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, key);
+        QFETCH(double, nenngeld);
+        QFETCH(double, startgeld);
+        THvkKobuTournamentPartDefCatalog catalog;
+        QVERIFY(catalog.SetAsJSONText(model(day, QStringLiteral("CAT"))));
+        QCOMPARE(catalog.GetKey(), key);
+        QCOMPARE(catalog.Count(), 13);
+        for (int i = 0; i < catalog.Count(); ++i)
+            QVERIFY2(catalog.GetItems(i)->ErrorState.isEmpty(),
+                     qPrintable(catalog.GetItems(i)->ErrorState));
+
+        TKOBUModelValueObject prices;
+        readValueObject(QString::number(catalog.PriceTableID), prices);
+        catalog.PriceTable().FillFrom(&prices);
+        QCOMPARE(catalog.PriceTable().Count(), 6);
+
+        // The demo prize money of a class A dressage.
+        const THvkKobuTournamentPartDef *def = catalog.DefByKey(QStringLiteral("LP-DRE-A"));
+        QVERIFY(def);
+        QCOMPARE(def->NennGeld, nenngeld);
+        QCOMPARE(def->StartGeld, startgeld);
+        double geld = 500;
+        double nenn = 0;
+        double start = 0;
+        double startOnly = 0;
+        QCOMPARE(catalog.RecalcStartNenngeld(def->LPWB, def->Klasse + def->Sterne, def->TPTyp,
+                                             def->EinzelMannschaft, geld, false, nenn, start,
+                                             startOnly),
+                 QStringLiteral("Nenngeld/Startgeld korrigiert"));
+        QCOMPARE(nenn, nenngeld);
+        QCOMPARE(start, startgeld);
+    }
+
+    void noCatalogueBefore2024()
+    {
+        const QString answer = model(QStringLiteral("20231231"), QStringLiteral("CAT"));
+        QCOMPARE(answer, QStringLiteral("{}"));
+        THvkKobuTournamentPartDefCatalog catalog;
+        try {
+            catalog.SetAsJSONText(answer);
+            QFAIL("read an empty catalogue");
+        } catch (const EKOBUError &e) {
+            QCOMPARE(e.Message(), QStringLiteral("Keine Daten für Prüfungskatalog vorhanden!"));
         }
     }
 

@@ -257,6 +257,45 @@ private slots:
         QCOMPARE(RoundHalfEven(value), expected);
     }
 
+    void money_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1.005") << 1.005 << qint64(101) << "1,01";
+        QTest::newRow("2.675") << 2.675 << qint64(268) << "2,68";
+        QTest::newRow("-1.005") << -1.005 << qint64(-101) << "-1,01";
+        QTest::newRow("7.499999999999999") << 7.499999999999999 << qint64(750) << "7,50";
+        QTest::newRow("5 % of 1234.56") << 61.727999999999994 << qint64(6173) << "61,73";
+        QTest::newRow("0.285") << 0.285 << qint64(29) << "0,29";
+        QTest::newRow("0.005") << 0.005 << qint64(1) << "0,01";
+        QTest::newRow("0.0049") << 0.0049 << qint64(0) << "0,00";
+        QTest::newRow("-0.001") << -0.001 << qint64(0) << "0,00";
+        QTest::newRow("-0.0") << -0.0 << qint64(0) << "0,00";
+        QTest::newRow("1234.5") << 1234.5 << qint64(123450) << "1234,50";
+        QTest::newRow("1e15") << 1e15 << qint64(100000000000000000) << "1000000000000000,00";
+        QTest::newRow("nan") << std::nan("") << qint64(0) << "0,00";
+    }
+    void money()
+    {
+        QFETCH(double, value);
+        QFETCH(qint64, cents);
+        QFETCH(QString, text);
+        QCOMPARE(MoneyCents(value), cents);
+        QCOMPARE(MoneyText(value), text);
+        QCOMPARE(RoundMoney(value), double(cents) / 100);
+    }
+
+    void sameMoney()
+    {
+        QVERIFY(SameMoney(7.499999999999999, 7.5));
+        QVERIFY(!SameMoney(7.49, 7.5));
+        QVERIFY(SameMoney(8.2 - 0.7, 7.5));
+        QVERIFY(!SameMoney(-0.005, 0));
+        QCOMPARE(MoneyCents(1e30), std::numeric_limits<qint64>::max());
+        QCOMPARE(MoneyCents(-1e30), -std::numeric_limits<qint64>::max());
+    }
+
     void cp1252_data()
     {
         QTest::addColumn<int>("byte");

@@ -1,7 +1,9 @@
 #include "ServerTestSupport.h"
 
 #include "KOBUClock.h"
+#include "SyncSeed.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 using namespace SyncServerLibrary;
@@ -461,6 +463,55 @@ private slots:
                         {QStringLiteral("K1"), QStringLiteral("TEXT"), -1, QString()})
                      .Text(),
                  QStringLiteral("{}"));
+    }
+
+    void seedCataloguesNameTheirDayTwice_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("same day")
+            << R"({"MTyp":"CAT","name":"K","from":"2025-01-01T00:00:00.000Z"})"
+            << "";
+        QTest::newRow("another day")
+            << R"({"MTyp":"CAT","name":"K","from":"2025-01-02T00:00:00.000Z"})"
+            << "cat.json, catalogues entry 2: catalogue \"K\": \"validFrom\" 20250101 differs "
+               "from its \"from\" 2025-01-02T00:00:00.000Z";
+        QTest::newRow("without from") << R"({"MTyp":"CAT","name":"K"})"
+                                      << "cat.json, catalogues entry 2: catalogue \"K\" has no "
+                                         "\"from\"";
+    }
+    void seedCataloguesNameTheirDayTwice()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, error);
+        QTemporaryDir seed;
+        QFile file(seed.filePath(QStringLiteral("cat.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(
+                       R"({"catalogues":[)"
+                       R"({"validFrom":"20240101","model":{"from":"2024-01-01T00:00:00.000Z"}},)"
+                       R"({"validFrom":"20250101","model":%1}]})")
+                       .arg(model)
+                       .toUtf8());
+        file.close();
+        TServerFixture f;
+        QString found;
+        QCOMPARE(SyncSeed::ImportFolder(f.Store, seed.path(), &found), error.isEmpty());
+        QCOMPARE(found, error);
+        // A refused catalogue is never served.
+        QCOMPARE(f.Store.CatalogueValidOn(QStringLiteral("20250601"))
+                     .contains(QStringLiteral("\"name\":\"K\"")),
+                 error.isEmpty());
+    }
+
+    void demoSeedImports()
+    {
+        TServerFixture f;
+        QString error;
+        QVERIFY2(SyncSeed::ImportFolder(f.Store, QStringLiteral(KOBU_DEMO_DIR), &error),
+                 qPrintable(error));
+        QVERIFY(f.Store.CatalogueValidOn(QStringLiteral("20250705"))
+                    .contains(QStringLiteral("Prüfungskatalog 2025")));
     }
 };
 
