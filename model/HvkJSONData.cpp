@@ -218,6 +218,18 @@ TJSONBindings JSONBindingsOf(const QMetaObject *aMeta, const TJSONBindings &aBas
     return table;
 }
 
+void RaisePropertyValueError(const QString &aValue, const QString &aProperty)
+{
+    throw EKOBUError(
+        QStringLiteral("Der Wert \"%1\" passt nicht zur Eigenschaft %2").arg(aValue, aProperty));
+}
+
+void CheckEnumValue(const QMetaEnum &aEnum, int aOrdinal, const QString &aProperty)
+{
+    if (!aEnum.valueToKey(aOrdinal))
+        RaisePropertyValueError(QString::number(aOrdinal), aProperty);
+}
+
 QMetaProperty FindPropertyByName(const QMetaObject *aMeta, const QString &aName)
 {
     const QByteArray latin = aName.toLatin1();
@@ -536,11 +548,15 @@ void THvkJSONObjectData::ReadProperty(const TJSONBinding &b, const QJsonObject &
         v = KOBUText::TextToInt64(text).value_or(0);
         break;
     case K::jvOrd: {
-        const int ordinal = KOBUText::TextToInt(text).value_or(0);
-        // An ordinal outside the enumeration is a read error, never an invalid value.
-        if (b.Meta.isEnumType() && !b.Meta.enumerator().valueToKey(ordinal))
-            conversionError(text);
-        v = ordinal;
+        // An ordinal outside the enumeration is kept as it came (and so written back);
+        // a text that is no number leaves the property alone. Both are reported.
+        const std::optional<int> ordinal = KOBUText::TextToInt(text);
+        if (!ordinal || (b.Meta.isEnumType() && !b.Meta.enumerator().valueToKey(*ordinal)))
+            report += QStringLiteral("unknown value ") + text + QStringLiteral(" for prop: ") +
+                      QString::fromLatin1(b.Property) + QStringLiteral("\r\n");
+        if (!ordinal)
+            return;
+        v = *ordinal;
         break;
     }
     case K::jvObj:

@@ -4,6 +4,7 @@
 
 #include <QJsonValue>
 #include <QList>
+#include <QMetaEnum>
 #include <QMetaProperty>
 #include <QString>
 
@@ -84,6 +85,31 @@ private:
 // The registered property of aMeta named aName, found without regard to letter case,
 // also through the aliases of the class and its bases; invalid when there is none.
 QMetaProperty FindPropertyByName(const QMetaObject *aMeta, const QString &aName);
+
+// Enumerations read from JSON are tolerant: the reader keeps an ordinal outside the
+// enumeration as it came, reports it in ErrorState and writes it back unchanged, so one
+// odd value from a peer never fails a whole document. An enumeration therefore has a
+// fixed underlying type (any int is a value of the type) and is registered with Q_ENUM
+// or Q_ENUM_NS; the property's write path (MEMBER, or a setter that checks nothing)
+// takes any ordinal. What the program sets itself stays inside the enumeration: typed
+// setters pass the value through CheckedEnum, by-name writes of bound controls through
+// CheckEnumValue.
+
+// Raises "Der Wert "<aValue>" passt nicht zur Eigenschaft <aProperty>".
+[[noreturn]] void RaisePropertyValueError(const QString &aValue, const QString &aProperty);
+// Raises that error when aOrdinal is none of aEnum's named values.
+void CheckEnumValue(const QMetaEnum &aEnum, int aOrdinal, const QString &aProperty);
+// aValue, when it is one of its enumeration's named values; raises otherwise.
+template<class E> E CheckedEnum(E aValue, const char *aProperty)
+{
+    CheckEnumValue(QMetaEnum::fromType<E>(), int(aValue), QString::fromLatin1(aProperty));
+    return aValue;
+}
+// True when aValue is one of its enumeration's named values.
+template<class E> bool IsKnownEnumValue(E aValue)
+{
+    return QMetaEnum::fromType<E>().valueToKey(int(aValue)) != nullptr;
+}
 
 // Compact JSON text as the program stores and sends it: pairs in table order, every
 // UTF-16 unit below 32 and above 127 written as a \u escape, so the text is ASCII.
@@ -174,7 +200,8 @@ public:
     // reaches it; none in this class. The reader makes the result a child of this object.
     virtual THvkJSONObjectData *CreateJSONObjProp(const QJsonValue &Value);
 
-    // The report of the last read that found keys missing (not cleared by later reads).
+    // The report of the last read that found keys missing or ordinals outside their
+    // enumeration (not cleared by later reads).
     QString ErrorState;
 
 protected:

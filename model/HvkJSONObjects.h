@@ -247,7 +247,7 @@ private:
     Q_PROPERTY(QString AristoTitle READ AristoTitle WRITE SetAristoTitle)
     Q_PROPERTY(QString Title READ Title WRITE SetTitle)
     Q_PROPERTY(TDateTime DateOfBirth READ DateOfBirth WRITE SetDateOfBirth)
-    Q_PROPERTY(TGender Sex READ Sex WRITE SetSex)
+    Q_PROPERTY(TGender Sex READ Sex MEMBER fSex)
     Q_PROPERTY(QString Anrede READ Anrede)
     Q_PROPERTY(QString Anreden READ Anreden)
     KOBU_JSON_PROPERTIES(THvkJSONPerson, TKOBUModelWithContexts, {"PartnerID", "PartnerID"},
@@ -279,7 +279,8 @@ public:
     TDateTime DateOfBirth() const { return fDateOfBirth; }
     void SetDateOfBirth(TDateTime aValue) { fDateOfBirth = aValue; }
     TGender Sex() const { return fSex; }
-    void SetSex(TGender aValue) { fSex = aValue; }
+    // Raises for a value outside the enumeration (one read from JSON may be outside).
+    void SetSex(TGender aValue) { fSex = CheckedEnum(aValue, "Sex"); }
 
     // The salutation of the sex: "Frau", "Herr", empty when unknown.
     QString Anrede() const;

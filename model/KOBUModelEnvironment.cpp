@@ -55,3 +55,12 @@ void TKOBUModelEnvironment::SetAsJSON(const QJsonValue &Value)
     for (auto &header : headers)
         fModelProjects->ProjectList().AddItem(std::move(header));
 }
+
+QString TKOBUModelEnvironment::ReadReport() const
+{
+    QString report = ErrorState + fModelSettings->ErrorState;
+    const auto &headers = fModelProjects->ProjectList();
+    for (int i = 0; i < headers.Count(); ++i)
+        report += headers.Item(i)->ErrorState + headers.Item(i)->ProjectData()->ErrorState;
+    return report;
+}

@@ -79,6 +79,11 @@ public:
 
     QString GetUserID() const { return UserID; }
 
+    // The ErrorState texts of the environment, its settings, its headers and their
+    // registration data, in that order, one after another; empty when every read found
+    // all it expected.
+    QString ReadReport() const;
+
     TKOBUModelProjects *ModelProjects() const { return fModelProjects.get(); }
     TKOBUModelSettings *ModelSettings() const { return fModelSettings.get(); }
     TKOBUModelInfo *ModelInfo() const { return fModelInfo.get(); }

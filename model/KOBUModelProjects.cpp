@@ -106,13 +106,6 @@ TKOBUModelProject *TKOBUModelProjectHeader::ProjectData() const
     return fProjectData.get();
 }
 
-void TKOBUModelProjectHeader::SetProjectStatusValue(int aValue)
-{
-    if (aValue < int(TKOBURegStatus::vrsUnknown) || aValue > int(TKOBURegStatus::vrsHvEdit))
-        throw EKOBUError(QStringLiteral("Ungültiger Status: ") + QString::number(aValue));
-    fProjectStatus = TKOBURegStatus(aValue);
-}
-
 // ---- projects -------------------------------------------------------------------------
 
 TKOBUModelProjects::TKOBUModelProjects(TKOBUModelBase *aMasterModel)

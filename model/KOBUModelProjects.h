@@ -71,7 +71,9 @@ class TKOBUModelProjectHeader : public TKOBUModelBase
     Q_OBJECT
     Q_PROPERTY(QString Name MEMBER Name)
     Q_PROPERTY(qint64 ID MEMBER ID)
-    Q_PROPERTY(int ProjectStatus READ ProjectStatusValue WRITE SetProjectStatusValue)
+    // The enumeration is named as moc must see it to find its values.
+    Q_PROPERTY(
+        KOBUModelEnums::TKOBURegStatus ProjectStatus READ ProjectStatus MEMBER fProjectStatus)
     Q_PROPERTY(int Federation MEMBER Federation)
     Q_PROPERTY(QObject *ProjectData READ ProjectDataObject)
     Q_PROPERTY(QString Description READ Description)
@@ -95,8 +97,13 @@ public:
     TKOBUModelProject *ProjectData() const;
     QString Description() const { return ProjectData()->Description; }
 
+    // The registration state; one read from the server may be none of the named states.
     TKOBURegStatus ProjectStatus() const { return fProjectStatus; }
-    void SetProjectStatus(TKOBURegStatus aValue) { fProjectStatus = aValue; }
+    // Raises for a state outside the named ones.
+    void SetProjectStatus(TKOBURegStatus aValue)
+    {
+        fProjectStatus = CheckedEnum(aValue, "ProjectStatus");
+    }
 
     QString Name;
     qint64 ID = 0;
@@ -106,9 +113,6 @@ public:
 
 private:
     QObject *ProjectDataObject() const { return ProjectData(); }
-    int ProjectStatusValue() const { return int(fProjectStatus); }
-    // A state outside the registration states is an error.
-    void SetProjectStatusValue(int aValue);
 
     TKOBURegStatus fProjectStatus = TKOBURegStatus::vrsUnknown;
     mutable std::unique_ptr<TKOBUModelProject> fProjectData;

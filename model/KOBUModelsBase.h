@@ -16,7 +16,13 @@ class TKOBUModelBase;
 // Load status of a model.
 enum class TKOBUModelStatus : int { vmsUnknown = 0, vmsNew = 1, vmsLoaded = 2, vmsSaved = 3 };
 
-// Registration state of a project.
+// Enumerations of the models that are not nested in a class, registered so that readers
+// and bound controls find their named values.
+namespace KOBUModelEnums {
+Q_NAMESPACE
+
+// Registration state of a project. A state read from the server may lie outside the
+// named ones; such a state counts as none of them.
 enum class TKOBURegStatus : int {
     vrsUnknown = 0,
     vrsNew = 1,
@@ -25,6 +31,11 @@ enum class TKOBURegStatus : int {
     vrsClientEdit = 4,
     vrsHvEdit = 5
 };
+Q_ENUM_NS(TKOBURegStatus)
+
+} // namespace KOBUModelEnums
+
+using TKOBURegStatus = KOBUModelEnums::TKOBURegStatus;
 
 // The argument list handed to the sync server's save operation.
 using TKOBUSyncArgs = QVariantList;

@@ -71,9 +71,16 @@ void TKOBUModelSource::Write(const QString &aOperation, const QString &aModel,
     if (!model)
         return;
     const QMetaProperty p = propertyOf(model, AProperty);
+    if (p.isEnumType()) {
+        // The property itself takes any ordinal (the JSON reader keeps unknown ones);
+        // what the user sets must be one of the named values.
+        QVariant ordinal = aValue;
+        if (!ordinal.convert(p.metaType()) || !ordinal.convert(QMetaType::fromType<int>()))
+            RaisePropertyValueError(aValue.toString(), AProperty);
+        CheckEnumValue(p.enumerator(), ordinal.toInt(), AProperty);
+    }
     if (!p.write(model, aValue))
-        throw EKOBUError(QStringLiteral("Der Wert \"%1\" passt nicht zur Eigenschaft %2")
-                             .arg(aValue.toString(), AProperty));
+        RaisePropertyValueError(aValue.toString(), AProperty);
 }
 
 QString TKOBUModelSource::GetValueStr(const QString &aModel, const QString &AProperty) const

@@ -161,10 +161,6 @@ private slots:
                                             << "abc" << QVariant(qint64(0));
         QTest::newRow("ordinal") << "f"
                                  << "1" << QVariant(QStringLiteral("Gruen"));
-        QTest::newRow("ordinal outside the enumeration") << "f"
-                                                         << "7" << QVariant();
-        QTest::newRow("ordinal garbage is 0") << "f"
-                                              << "x" << QVariant(QStringLiteral("Rot"));
     }
 
     void reading()

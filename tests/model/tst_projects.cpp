@@ -89,9 +89,6 @@ private slots:
             << data;
         QTest::newRow("duplicate part template key")
             << "{\"id\":\"1\",\"data\":{\"templatesT\":[],\"templatesTP\":[\"P\",\"P\"]}}" << data;
-        QTest::newRow("state outside the registration states")
-            << "{\"id\":\"1\",\"state\":\"6\"}"
-            << "Error SetAsJSON Property: ProjectStatus";
     }
     void badHeaderFailsAndKeepsTheTemplates()
     {

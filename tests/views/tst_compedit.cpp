@@ -223,6 +223,43 @@ private slots:
                                  s->GetValueStr(QString(), QStringLiteral("Gibtsnicht")));
     }
 
+    void enumerationsTakeOnlyTheirNamedValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("error"); // empty: written
+        QTest::newRow("named ordinal") << QVariant(2) << QString();
+        QTest::newRow("named key") << QVariant(QStringLiteral("Blau")) << QString();
+        QTest::newRow("ordinal past the end")
+            << QVariant(3) << QStringLiteral("Der Wert \"3\" passt nicht zur Eigenschaft Farbe");
+        QTest::newRow("nothing selected")
+            << QVariant(-1) << QStringLiteral("Der Wert \"-1\" passt nicht zur Eigenschaft Farbe");
+        QTest::newRow("number text outside")
+            << QVariant(QStringLiteral("7"))
+            << QStringLiteral("Der Wert \"7\" passt nicht zur Eigenschaft Farbe");
+        QTest::newRow("unknown key")
+            << QVariant(QStringLiteral("Lila"))
+            << QStringLiteral("Der Wert \"Lila\" passt nicht zur Eigenschaft Farbe");
+    }
+
+    void enumerationsTakeOnlyTheirNamedValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, error);
+        Fixture f;
+        TKOBUModelSource *s = f.frame.ModelSource();
+        QString raised;
+        try {
+            if (value.typeId() == QMetaType::Int)
+                s->SetValueInt(QString(), QStringLiteral("Farbe"), value.toInt());
+            else
+                s->SetValueStr(QString(), QStringLiteral("Farbe"), value.toString());
+        } catch (const EKOBUError &e) {
+            raised = e.Message();
+        }
+        QCOMPARE(raised, error);
+        QCOMPARE(f.model.Farbe, error.isEmpty() ? TEditModel::Blau : TEditModel::Gruen);
+    }
+
     void roundTripEveryControl()
     {
         Fixture f;
