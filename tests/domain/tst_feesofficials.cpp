@@ -399,12 +399,14 @@ private slots:
         auto show = std::make_unique<THvkKobuTournamentData>();
         THvkKobuTournamentFees fees(show.get());
         QCOMPARE(fees.Tournament(), show.get());
+        // The show's own submodels (its settings) stay as they are.
+        const auto submodels = show->Submodels();
 
         auto *fee = new THvkKobuTournamentFee();
         QCOMPARE(fees.Add(fee), 0);
         QCOMPARE(fees.Add(new THvkKobuTournamentFee()), 1);
         QVERIFY(!fee->MasterModel());
-        QVERIFY(show->Submodels().isEmpty());
+        QCOMPARE(show->Submodels(), submodels);
         QCOMPARE(fees.GetItems(0), fee);
         QVERIFY_THROWS_EXCEPTION(EKOBUError, fees.GetItems(5));
 
