@@ -4,6 +4,7 @@
 #include "KOBUText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -725,6 +726,112 @@ double CommaTextToFloat(const QString &text)
             number[p] = kDecimalSeparator;
     }
     return TextToFloatDef(number, 0);
+}
+
+QString FormatFloatPattern(const QString &pattern, double value)
+{
+    if (pattern.isEmpty() || !std::isfinite(value))
+        return FloatToText(value);
+
+    // The pattern as items: a digit placeholder ("0" or "#") or a literal text.
+    struct Item
+    {
+        QChar placeholder; // null for a literal
+        QString literal;
+    };
+    QList<Item> intItems;
+    QList<Item> fracItems;
+    bool grouping = false;
+    bool inFraction = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        QList<Item> &items = inFraction ? fracItems : intItems;
+        if (c == u'0' || c == u'#') {
+            items.append({c, QString()});
+        } else if (c == u'.' && !inFraction) {
+            inFraction = true;
+        } else if (c == u',') {
+            grouping = grouping || !inFraction;
+        } else if (c == u'\'' || c == u'"') {
+            const qsizetype end = pattern.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? pattern.size() : end;
+            items.append({QChar(), pattern.mid(i + 1, stop - i - 1)});
+            i = stop;
+        } else {
+            items.append({QChar(), QString(c)});
+        }
+    }
+
+    int decimals = 0;
+    int minDecimals = 0;
+    for (const Item &item : std::as_const(fracItems)) {
+        if (!item.placeholder.isNull()) {
+            ++decimals;
+            if (item.placeholder == u'0')
+                minDecimals = decimals;
+        }
+    }
+    int minInteger = 0;
+    int intPlaceholders = 0;
+    for (const Item &item : std::as_const(intItems)) {
+        if (item.placeholder.isNull())
+            continue;
+        ++intPlaceholders;
+        if (item.placeholder == u'0' && minInteger == 0)
+            minInteger = 1; // counted from here to the decimal position
+        else if (minInteger > 0)
+            ++minInteger;
+    }
+
+    const KOBUText::TDecimalDigits number = RoundDecimalDigits(value, decimals);
+    QString digits = number.Integer == u"0" ? QString() : number.Integer;
+    if (digits.size() < minInteger)
+        digits.prepend(QString(minInteger - digits.size(), u'0'));
+    QString fraction = number.Fraction;
+    while (fraction.size() > minDecimals && fraction.endsWith(u'0'))
+        fraction.chop(1);
+
+    // Integer part from right to left: each placeholder takes the next digit, the
+    // leftmost one all that are left.
+    QString integerText;
+    qsizetype digitIndex = 0; // from the right
+    int placeholdersLeft = intPlaceholders;
+    auto takeDigit = [&] {
+        const QChar d = digits[digits.size() - 1 - digitIndex];
+        if (grouping && digitIndex > 0 && digitIndex % 3 == 0)
+            integerText.prepend(u'.');
+        integerText.prepend(d);
+        ++digitIndex;
+    };
+    for (qsizetype i = intItems.size() - 1; i >= 0; --i) {
+        const Item &item = intItems[i];
+        if (item.placeholder.isNull()) {
+            integerText.prepend(item.literal);
+            continue;
+        }
+        --placeholdersLeft;
+        if (placeholdersLeft == 0) {
+            while (digitIndex < digits.size())
+                takeDigit();
+        } else if (digitIndex < digits.size()) {
+            takeDigit();
+        }
+    }
+
+    QString fractionText;
+    qsizetype fracIndex = 0;
+    for (const Item &item : std::as_const(fracItems)) {
+        if (item.placeholder.isNull())
+            fractionText += item.literal;
+        else if (fracIndex < fraction.size())
+            fractionText += fraction[fracIndex++];
+    }
+    QString out = number.Negative ? QStringLiteral("-") : QString();
+    out += integerText;
+    if (!fraction.isEmpty())
+        out += kDecimalSeparator;
+    out += fractionText;
+    return out;
 }
 
 double NumberTextToFloat(const QString &text)

@@ -232,6 +232,17 @@ double CommaTextToFloat(const QString &text);
 // All but ",", "-", "." and digits dropped, then CommaTextToFloat.
 double NumberTextToFloat(const QString &text);
 
+// A number written after a pattern, the German way (group separator ".", decimal
+// separator ","). In the pattern "0" is a digit that is always written, "#" a digit
+// written only when it is significant, "," anywhere before the decimal position asks
+// for groups of three, the first "." is the decimal position; text in single or
+// double quotes and every other character is written as it stands. Digits beyond the
+// integer placeholders are written in front of the leftmost one. The value is rounded
+// to the pattern's decimal places with RoundDecimalDigits (halves away from zero on
+// its 15-digit form): "#,##0.00" with -1234.5 gives "-1.234,50", "0.00" with 12.345
+// "12,35", "0" with 2.5 "3". An empty pattern, NaN and infinities give FloatToText.
+QString FormatFloatPattern(const QString &pattern, double value);
+
 // A 64-bit value of 1 to 16 hexadecimal digits; 0 for the empty text, more than 16
 // characters or any other character. 16 digits fill all 64 bits (FFFFFFFFFFFFFFFF is -1).
 qint64 HexToInt(const QString &text);

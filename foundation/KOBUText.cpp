@@ -306,6 +306,55 @@ int TextToIntDef(const QString &text, int fallback)
     return TextToInt(text).value_or(fallback);
 }
 
+TDecimalDigits RoundDecimalDigits(double value, int decimals)
+{
+    decimals = qBound(0, decimals, 340);
+    TDecimalDigits result;
+    if (!std::isfinite(value) || value == 0) {
+        result.Integer = QStringLiteral("0");
+        result.Fraction = QString(decimals, u'0');
+        return result;
+    }
+    const auto [negative, digits, exponent] = Decimal15(value);
+
+    // All digits in one string with the decimal point after `intDigits` of them.
+    std::string number;
+    long intDigits = exponent + 1;
+    if (intDigits <= 0) {
+        if (-intDigits > decimals) // every digit lies beyond the rounding position
+            number.clear();
+        else
+            number = std::string(std::size_t(-intDigits), '0') + digits;
+        intDigits = 0;
+    } else {
+        number = digits;
+        if (number.size() < std::size_t(intDigits))
+            number += std::string(std::size_t(intDigits) - number.size(), '0');
+    }
+    const std::size_t keep = std::size_t(intDigits) + std::size_t(decimals);
+    bool roundUp = number.size() > keep && number[keep] >= '5';
+    number.resize(keep, '0');
+    for (std::size_t i = keep; roundUp && i > 0; --i) {
+        if (number[i - 1] == '9') {
+            number[i - 1] = '0';
+        } else {
+            ++number[i - 1];
+            roundUp = false;
+        }
+    }
+    std::string integer = number.substr(0, std::size_t(intDigits));
+    if (roundUp)
+        integer.insert(integer.begin(), '1');
+    const std::size_t firstNonZero = integer.find_first_not_of('0');
+    integer = firstNonZero == std::string::npos ? "0" : integer.substr(firstNonZero);
+    const std::string fraction = number.substr(std::size_t(intDigits));
+    result.Integer = QString::fromLatin1(integer.data(), qsizetype(integer.size()));
+    result.Fraction = QString::fromLatin1(fraction.data(), qsizetype(fraction.size()));
+    result.Negative =
+        negative && (integer != "0" || fraction.find_first_not_of('0') != std::string::npos);
+    return result;
+}
+
 qint64 RoundHalfEven(double value)
 {
     if (std::isnan(value))

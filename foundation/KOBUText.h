@@ -83,6 +83,20 @@ int TextToIntDef(const QString &text, int fallback);
 // range of qint64 give its nearest limit.
 qint64 RoundHalfEven(double value);
 
+// The decimal digits of a float rounded to `decimals` places (0 .. 340), halves away
+// from zero. The rounding works on the decimal form that FloatToText writes (15
+// significant digits), so 12.345, stored as 12.34499..., rounds to 12.35 as it reads.
+// `Integer` holds at least one digit and no leading zeros, `Fraction` exactly
+// `decimals` digits; `Negative` is false when every digit is 0. NaN and infinities
+// give 0. Money amounts and number patterns round with this one routine.
+struct TDecimalDigits
+{
+    bool Negative = false;
+    QString Integer;
+    QString Fraction;
+};
+TDecimalDigits RoundDecimalDigits(double value, int decimals);
+
 // --- Money ------------------------------------------------------------------------------
 
 // An amount in whole cents: the decimal value the double stands for (15 significant

@@ -607,6 +607,39 @@ private slots:
         QCOMPARE(HexToInt(text), value);
     }
 
+    void formatFloatPattern_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("four decimals") << "#######0.0000" << 2.5 << "2,5000";
+        QTest::newRow("groups") << "###,###,##0.00" << 1234567.891 << "1.234.567,89";
+        QTest::newRow("negative with groups") << "#,##0.00" << -1234.5 << "-1.234,50";
+        QTest::newRow("zero") << "#,##0.00" << 0.0 << "0,00";
+        QTest::newRow("half up on the written digits") << "0.00" << 12.345 << "12,35";
+        QTest::newRow("half away from zero, negative") << "0.00" << -12.345 << "-12,35";
+        QTest::newRow("no decimals") << "0" << 2.5 << "3";
+        QTest::newRow("carry into a new digit") << "0.00" << 9.999 << "10,00";
+        QTest::newRow("more digits than placeholders") << "0" << 123456.0 << "123456";
+        QTest::newRow("negative rounds to zero") << "0.00" << -0.001 << "0,00";
+        QTest::newRow("optional decimals dropped") << "0.##" << 2.0 << "2";
+        QTest::newRow("optional decimals kept") << "0.0#" << 2.125 << "2,13";
+        QTest::newRow("no forced integer digit") << "#.00" << 0.5 << ",50";
+        QTest::newRow("leading zeros") << "000" << 7.0 << "007";
+        QTest::newRow("literals") << "0.00 'kg'" << 1.5 << "1,50 kg";
+        QTest::newRow("literal prefix") << "EUR #,##0" << 1500.0 << "EUR 1.500";
+        QTest::newRow("tiny value") << "0.00" << 1e-300 << "0,00";
+        QTest::newRow("empty pattern") << "" << 12.5 << "12,5";
+        QTest::newRow("NaN") << "0.00" << std::numeric_limits<double>::quiet_NaN() << "NAN";
+    }
+    void formatFloatPattern()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(FormatFloatPattern(pattern, value), text);
+    }
+
     // --- Character classes ------------------------------------------------------------------
 
     void characterClasses_data()
