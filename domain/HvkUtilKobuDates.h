@@ -45,7 +45,7 @@ TKobuLKSet KobuLKSet(const QString &aText);
 // The members in ascending order as decimal numbers without separator ("567").
 QString KobuLKSetText(const TKobuLKSet &aSet);
 
-// The performance-class choices of a text: the part before the first "!" names the
+// The performance-class choices of a text: the text before the first "!" names the
 // classes, the part after it choices to leave out (";"-separated). For each member m of
 // the set: m alone, then the runs of m and the following members down to length 2;
 // members joined by ","; without duplicates and excluded choices, sorted as texts

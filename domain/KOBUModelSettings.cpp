@@ -22,7 +22,7 @@ template<class T> T *adopt(std::unique_ptr<T> aChild, QObject *aOwner)
     return aChild.release();
 }
 
-// Frees the part aSlot holds and puts aNew in its place, as a child of aOwner.
+// Frees the object aSlot holds and puts aNew in its place, as a child of aOwner.
 template<class T> void replacePart(T *&aSlot, std::unique_ptr<T> aNew, QObject *aOwner)
 {
     delete aSlot;
