@@ -46,7 +46,7 @@ TKobuLKSet KobuLKSet(const QString &aText);
 QString KobuLKSetText(const TKobuLKSet &aSet);
 
 // The performance-class choices of a text: the text before the first "!" names the
-// classes, the part after it choices to leave out (";"-separated). For each member m of
+// classes, the text after it choices to leave out (";"-separated). For each member m of
 // the set: m alone, then the runs of m and the following members down to length 2;
 // members joined by ","; without duplicates and excluded choices, sorted as texts
 // ignoring case, each followed by ";". "5-7" gives "5;5,6;5,6,7;6;6,7;7;".
