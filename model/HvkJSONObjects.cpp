@@ -95,6 +95,9 @@ void RegisterContactModels()
         registry.AddTyp<THvkJSONLocation>();
         registry.AddTyp<THvkJSONPferdebetrieb>();
         registry.AddTyp<THvkJSONFirma>();
+        // A contact of no kind (a show's entries or billing address as first created)
+        // reads back as what it was.
+        registry.AddTyp<TKOBUModelWithContexts>();
         return true;
     }();
     Q_UNUSED(registered);
@@ -113,6 +116,9 @@ std::unique_ptr<TKOBUModelWithContexts> CreateContact(const QString &aTyp, TKOBU
 std::unique_ptr<TKOBUModelWithContexts> ReplaceContact(TKOBUModelWithContexts &aOld,
                                                        const QString &aTyp)
 {
+    // A contact is changed into a kind, never back into none.
+    if (aTyp == TKOBUModelWithContexts::ClassTyp())
+        throw EKOBUError(QStringLiteral("Unbekannter Kontakt-Typ: ") + aTyp);
     std::unique_ptr<TKOBUModelWithContexts> contact = CreateContact(aTyp, aOld.MasterModel());
     aOld.SetMasterModel(nullptr);
     return contact;

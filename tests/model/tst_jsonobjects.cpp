@@ -46,8 +46,8 @@ private slots:
     {
         for (const char *code : {"VPERSON", "VVEREIN", "VINST", "VLOC", "FNHRC"})
             QVERIFY2(ModelRegistry().Contains(QString::fromLatin1(code)), code);
-        // A contact without a kind and an official are no registered classes.
-        QVERIFY(!ModelRegistry().Contains(QStringLiteral("CTXTM")));
+        // A contact without a kind reads back as one; an official is no registered class.
+        QVERIFY(ModelRegistry().Contains(QStringLiteral("CTXTM")));
     }
 
     void newContact()
@@ -188,7 +188,7 @@ private slots:
         QTest::newRow("unknown code") << "XYZ"
                                       << "";
         QTest::newRow("contact without kind") << "CTXTM"
-                                              << "";
+                                              << "TKOBUModelWithContexts";
     }
 
     void contactThroughProperty()
