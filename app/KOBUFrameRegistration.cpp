@@ -3,6 +3,7 @@
 #include "KOBUModuleBase.h"
 #include "KOBUModuleEnvironment.h"
 #include "KOBUModuleLogin.h"
+#include "KOBUModuleVersions.h"
 #include "KOBUUIFMXFrameAdmin.h"
 #include "KOBUUIFMXFrameEnvironment.h"
 #include "KOBUUIFMXFrameInfo.h"
@@ -21,4 +22,6 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleEnvironmentSettings::staticMetaObject,
                  FrameClassOf<TKOBUFmxFrameSettings>());
     registry.Add(&TKOBUModuleInfo::staticMetaObject, FrameClassOf<TKOBUFMXFrameInfo>());
+    // A version scope shows its sub modules' views only.
+    registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
 }

@@ -131,3 +131,25 @@ void TKOBUModuleBase::AddSubModule(TKOBUModuleBase *aModule)
 {
     FSubModules.append(aModule);
 }
+
+TKOBUReleasedModules::~TKOBUReleasedModules()
+{
+    // A pending deferred deletion is dropped with the object.
+    for (const QPointer<TKOBUModuleBase> &m : std::exchange(fPending, {}))
+        delete m.data();
+}
+
+void TKOBUReleasedModules::Release(TKOBUModuleBase *aModule)
+{
+    fPending.removeAll(nullptr);
+    if (!aModule)
+        return;
+    aModule->deleteLater();
+    fPending.append(aModule);
+}
+
+int TKOBUReleasedModules::Pending() const
+{
+    return int(std::count_if(fPending.begin(), fPending.end(),
+                             [](const QPointer<TKOBUModuleBase> &m) { return !m.isNull(); }));
+}

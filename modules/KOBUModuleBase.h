@@ -204,3 +204,23 @@ private:
     TKOBUModuleBase *FController;
     bool fOwns;
 };
+
+// Modules replaced while a handler of theirs (or of their view) may still run: each is
+// freed through the event loop, and whatever is still pending when the holder goes is
+// freed then.
+class TKOBUReleasedModules
+{
+public:
+    TKOBUReleasedModules() = default;
+    ~TKOBUReleasedModules();
+    TKOBUReleasedModules(const TKOBUReleasedModules &) = delete;
+    TKOBUReleasedModules &operator=(const TKOBUReleasedModules &) = delete;
+
+    // Frees aModule once the event loop runs again (none is ignored).
+    void Release(TKOBUModuleBase *aModule);
+    // The released modules that are not freed yet.
+    int Pending() const;
+
+private:
+    QList<QPointer<TKOBUModuleBase>> fPending;
+};

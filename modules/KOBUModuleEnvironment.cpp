@@ -4,6 +4,7 @@
 #include "KOBUError.h"
 #include "KOBUModelEnvironment.h"
 #include "KOBUModelTournament.h"
+#include "KOBUModuleProject.h"
 #include "KOBUPersistancyHandler.h"
 
 #include <QJsonDocument>
@@ -39,14 +40,17 @@ QStringList templateKeysOfNewShows(TKOBUModelEnvironment &aEnv)
 TKOBUModuleEnvironment::TKOBUModuleEnvironment(TKOBUModuleBase *AController)
     : TKOBUModuleBase(AController)
     , fEnvModel(std::make_unique<TKOBUModelEnvironment>())
+    , fProjects(std::make_unique<TKOBUModuleProjects>(this))
 {
     Models().AddOrSetValue(QString(), fEnvModel.get());
+    fProjects->Models().AddOrSetValue(QString(), fEnvModel->ModelProjects());
 }
 
 TKOBUModuleEnvironment::~TKOBUModuleEnvironment()
 {
     // The sub modules refer to models of the environment model: they go first.
     ClearSubModules();
+    fProjects.reset();
     fInfo.reset();
     FSettings.reset();
     fEnvModel.reset();
@@ -54,8 +58,7 @@ TKOBUModuleEnvironment::~TKOBUModuleEnvironment()
 
 void TKOBUModuleEnvironment::CreateSubModules()
 {
-    // The shows are listed by the projects module, which is not part of this program
-    // yet; settings and info follow it in the list.
+    // The shows first, then settings and info.
     ClearSubModules();
     if (!FSettings) {
         FSettings = std::make_unique<TKOBUModuleEnvironmentSettings>(this);
@@ -65,6 +68,7 @@ void TKOBUModuleEnvironment::CreateSubModules()
         fInfo = std::make_unique<TKOBUModuleInfo>(this);
         fInfo->Models().AddOrSetValue(QString(), fEnvModel->ModelInfo());
     }
+    AddSubModule(fProjects.get());
     AddSubModule(FSettings.get());
     AddSubModule(fInfo.get());
 }
@@ -213,6 +217,11 @@ void TKOBUModuleEnvironment::applyTemplatesOfNewShows(
 QObject *TKOBUModuleEnvironment::EnvModelObject() const
 {
     return fEnvModel.get();
+}
+
+QObject *TKOBUModuleEnvironment::ProjectsObject() const
+{
+    return fProjects.get();
 }
 
 QObject *TKOBUModuleEnvironment::SettingsObject() const

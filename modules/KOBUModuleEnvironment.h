@@ -12,6 +12,7 @@ class TKOBUModelEnvironment;
 class TKOBUModelPersistancyHandler;
 class TKOBUModuleEnvironmentSettings;
 class TKOBUModuleInfo;
+class TKOBUModuleProjects;
 
 // The outcome of a login.
 enum class TKOBULoginError : int {
@@ -48,6 +49,7 @@ class TKOBUModuleEnvironment : public TKOBUModuleBase
 {
     Q_OBJECT
     Q_PROPERTY(QObject *EnvModel READ EnvModelObject)
+    Q_PROPERTY(QObject *Projects READ ProjectsObject)
     Q_PROPERTY(QObject *Settings READ SettingsObject)
     Q_PROPERTY(QObject *Info READ InfoObject)
 
@@ -55,9 +57,10 @@ public:
     explicit TKOBUModuleEnvironment(TKOBUModuleBase *AController = nullptr);
     ~TKOBUModuleEnvironment() override;
 
-    // Appends the settings and the info module (each holding its model of the
-    // environment under the empty key). Called again, it lists the same modules again
-    // instead of creating new ones.
+    // Appends the projects module (created with the environment module, holding the
+    // projects model), then the settings and the info module (each holding its model of
+    // the environment under the empty key). Called again, it lists the same modules
+    // again instead of creating new ones.
     void CreateSubModules() override;
     // "Veranstaltungen;Einstellungen".
     QString CategoriesToShow() const override;
@@ -84,6 +87,7 @@ public:
     TKOBULoginError LoadDataFromHandler(const QString &aUser, const QString &aPassword);
 
     TKOBUModelEnvironment *EnvModel() const { return fEnvModel.get(); }
+    TKOBUModuleProjects *Projects() const { return fProjects.get(); }
     TKOBUModuleEnvironmentSettings *Settings() const { return FSettings.get(); }
     TKOBUModuleInfo *Info() const { return fInfo.get(); }
 
@@ -97,10 +101,12 @@ private:
     void applyTemplatesOfNewShows(const QHash<QString, std::optional<QString>> &aTemplates);
     void forgetEnvironment();
     QObject *EnvModelObject() const;
+    QObject *ProjectsObject() const;
     QObject *SettingsObject() const;
     QObject *InfoObject() const;
 
     std::unique_ptr<TKOBUModelEnvironment> fEnvModel;
+    std::unique_ptr<TKOBUModuleProjects> fProjects;
     std::unique_ptr<TKOBUModuleEnvironmentSettings> FSettings;
     std::unique_ptr<TKOBUModuleInfo> fInfo;
 };

@@ -13,6 +13,8 @@
 
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -65,6 +67,15 @@ private:
             QTRY_VERIFY_WITH_TIMEOUT(!view->LoginRunning(), 30000);
         }
 
+        // Every list item as its category's number and its text.
+        QStringList listed() const
+        {
+            QStringList out;
+            for (int i = 0; i < dlg->ItemCount(); ++i)
+                out << QString::number(dlg->ItemCategory(i)) + QLatin1Char(' ') + dlg->ItemText(i);
+            return out;
+        }
+
         int itemIndex(const QString &aText) const
         {
             for (int i = 0; i < dlg->ItemCount(); ++i) {
@@ -101,10 +112,22 @@ private slots:
         QVERIFY(env);
         QCOMPARE(env->EnvModel()->ModelProjects()->ProjectList().Count(), 4);
         QVERIFY(c.dlg->LeftWidth() > 0);
-        QStringList listed;
-        for (int i = 0; i < c.dlg->ItemCount(); ++i)
-            listed << c.dlg->ItemText(i);
-        QVERIFY2(listed.contains(QStringLiteral("Einstellungen")), qPrintable(listed.join('|')));
+        // The shows under "Veranstaltungen", then settings and info.
+        QCOMPARE(c.dlg->CategoryTexts(),
+                 (QStringList{QStringLiteral("Veranstaltungen"), QStringLiteral("Einstellungen")}));
+        QCOMPARE(c.listed(),
+                 (QStringList{QStringLiteral("1 Frühjahrsturnier Demohausen 2025"),
+                              QStringLiteral("1 Sommerturnier Beispielstadt 2025"),
+                              QStringLiteral("1 Herbstturnier Musterdorf 2025"),
+                              QStringLiteral("1 Hallenturnier Winterfeld 2024"),
+                              QStringLiteral("2 Einstellungen"), QStringLiteral("2 Info")}));
+        // Selecting a show (new, without versions; then one with versions) keeps the
+        // back button hidden and says nothing.
+        for (int show : {0, 1}) {
+            c.dlg->ModuleListItemSelected(c.dlg->Item(show));
+            QCOMPARE(c.dlg->BackButtonWidth(), 0);
+        }
+        QVERIFY2(c.dialogs->messages.isEmpty(), qPrintable(c.dialogs->texts().join('|')));
         // After the login every header counts as loaded.
         const auto &headers = env->EnvModel()->ModelProjects()->ProjectList();
         for (int i = 0; i < headers.Count(); ++i)
@@ -205,6 +228,35 @@ private slots:
                  TKOBUPersistancyHandlerSync::IBANNotCheckedText());
         QCOMPARE(bic, QStringLiteral("GETIPPT"));
         QCOMPARE(bank, QStringLiteral("Getippte Bank"));
+    }
+
+    // The settings file can ask not to show closed shows: only the new one and the one
+    // the organiser edits are listed.
+    void theSettingsFileHidesClosedShows()
+    {
+        const QString path = fDir.filePath(QStringLiteral("appdata/KOBU/settings.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        const auto restore = qScopeGuard([&] {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(before);
+        });
+        QJsonObject settings = QJsonDocument::fromJson(before).object();
+        settings.insert(QStringLiteral("noClosed"), QStringLiteral("True"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(settings).toJson());
+        file.close();
+
+        Client c(fPort);
+        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
+        QCOMPARE(c.dlg->Controller()->Scopes().size(), 1);
+        QCOMPARE(c.listed(),
+                 (QStringList{QStringLiteral("1 Frühjahrsturnier Demohausen 2025"),
+                              QStringLiteral("1 Sommerturnier Beispielstadt 2025"),
+                              QStringLiteral("2 Einstellungen"), QStringLiteral("2 Info")}));
     }
 
     void withoutServerTheLoginCannotRun()

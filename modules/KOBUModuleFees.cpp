@@ -1,0 +1,6 @@
+#include "KOBUModuleFees.h"
+
+QString TKOBUModuleTournamentFees::Category() const
+{
+    return QStringLiteral("Gebühren");
+}
