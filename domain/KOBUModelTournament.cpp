@@ -5,33 +5,44 @@
 #include "KOBUModelFeesOfficials.h"
 #include "KOBUModelProjectVersions.h"
 #include "KOBUModelSettings.h"
+#include "KOBUModelTournamentParts.h"
 #include "KOBUText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <limits>
 
 THvkKobuTournamentData::THvkKobuTournamentData(TKOBUModelBase *aMaster)
     : TKOBUModelBase(aMaster)
     , fDays(new THvkKobuTournamentdays(this))
+    , fParts(new THvkKobuTournamentPartsData(this, this))
     , fOfficials(new THvkKobuOfficials(this))
     , fQualiLookup(new TKOBUOfficialsLookup(this))
     , fSettings(new TKOBUModelTournamentSettings(this))
+    , fFees(new THvkKobuTournamentFees(this))
 {
     fSettings->setParent(this);
+    fFees->setParent(this);
 }
 
 THvkKobuTournamentData::~THvkKobuTournamentData() = default;
 
-THvkKobuTournamentFees *THvkKobuTournamentData::TournamentFees() const
+int THvkKobuTournamentData::GetNextNumber()
 {
-    if (!fFees) {
-        auto *self = const_cast<THvkKobuTournamentData *>(this);
-        fFees = new THvkKobuTournamentFees(self);
-        fFees->setParent(self);
+    NextNumber = 1;
+    for (int i = 0; i < fParts->Count(); ++i) {
+        const int number = fParts->GetItems(i)->Number();
+        if (number >= NextNumber)
+            NextNumber = number == std::numeric_limits<int>::max() ? number : number + 1;
     }
-    return fFees;
+    return NextNumber;
+}
+
+QObject *THvkKobuTournamentData::TournamentPartsObject() const
+{
+    return fParts;
 }
 
 void THvkKobuTournamentData::SetTournamentFees(std::unique_ptr<THvkKobuTournamentFees> aValue)
@@ -60,7 +71,7 @@ QObject *THvkKobuTournamentData::OfficialsObject() const
 
 QObject *THvkKobuTournamentData::TournamentFeesObject() const
 {
-    return TournamentFees();
+    return fFees;
 }
 
 void THvkKobuTournamentData::SetTournamentFeesObject(QObject *aValue)

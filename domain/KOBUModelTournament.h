@@ -15,12 +15,13 @@
 
 class THvkKobuOfficials;
 class THvkKobuTournamentFees;
+class THvkKobuTournamentPartsData;
 class THvkKobuTournamentPartDefCatalog;
 class TKOBUModelTournamentSettings;
 class TKOBUOfficialsLookup;
 
-// The show: the root of one version of an announcement. So far it carries its plain
-// values; competitions, contacts, texts, officials, fees and days join it later.
+// The show: the root of one version of an announcement, saved and loaded as one JSON
+// object with its days, competitions, officials and fees.
 class THvkKobuTournamentData : public TKOBUModelBase
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ class THvkKobuTournamentData : public TKOBUModelBase
     Q_PROPERTY(double AdditionalNenngeld MEMBER AdditionalNenngeld)
     Q_PROPERTY(bool NoLKforWB MEMBER NoLKforWB)
     Q_PROPERTY(double Nennschluss MEMBER Nennschluss)
+    Q_PROPERTY(QObject *TournamentParts READ TournamentPartsObject)
     Q_PROPERTY(QString VANummer MEMBER VANummer)
     Q_PROPERTY(QObject *Officials READ OfficialsObject)
     Q_PROPERTY(QString Association MEMBER Association)
@@ -57,6 +59,7 @@ class THvkKobuTournamentData : public TKOBUModelBase
                          {"AdditionalNenngeld", "LKAbg", TJSONValueDataType::jvFloat},
                          {"NoLKforWB", "noLKWB"},
                          {"Nennschluss", "RegEnd", TJSONValueDataType::jvDateTime},
+                         {"TournamentParts", "Parts", TJSONValueDataType::jvObj},
                          {"VANummer", "VANr", TJSONValueDataType::jvString},
                          {"Officials", "Officials", TJSONValueDataType::jvObj},
                          {"Association", "Asso"}, {"Location", "Loc"},
@@ -92,10 +95,16 @@ public:
     // The catalogue of the master project version; none without one.
     THvkKobuTournamentPartDefCatalog *Catalog() const;
 
+    // The competitions; the list belongs to the show.
+    THvkKobuTournamentPartsData *TournamentParts() const { return fParts; }
+    // The number after the highest competition number, at least 1 (never past the
+    // largest integer); it is kept in NextNumber as well.
+    int GetNextNumber();
+
     THvkKobuOfficials *Officials() const { return fOfficials; }
-    // Created on first access. A new list (none is refused) belongs to the show from then
-    // on, and the former one is freed.
-    THvkKobuTournamentFees *TournamentFees() const;
+    // The fees. A new list (none is refused) belongs to the show from then on, and the
+    // former one is freed.
+    THvkKobuTournamentFees *TournamentFees() const { return fFees; }
     void SetTournamentFees(std::unique_ptr<THvkKobuTournamentFees> aValue);
     // Forms, text blocks and configuration values; filled by the version module, not
     // from the show's own JSON.
@@ -107,6 +116,8 @@ public:
     // would allow negative fees).
     double MaxZusatzgebuehr() const;
 
+    // The number proposed for the next competition (GetNextNumber, Number of a part).
+    int NextNumber = 0;
     int HvID = 0;
     QString Comment;
     QString CommentHistory;
@@ -131,6 +142,7 @@ public:
 
 private:
     QObject *TournamentDaysObject() const { return TournamentDays(); }
+    QObject *TournamentPartsObject() const;
     QObject *OfficialsObject() const;
     QObject *TournamentFeesObject() const;
     void SetTournamentFeesObject(QObject *aValue);
@@ -140,11 +152,13 @@ private:
     void IgnoreDate(double) {}
 
     THvkKobuTournamentdays *fDays;
+    THvkKobuTournamentPartsData *fParts;
     THvkKobuOfficials *fOfficials;
     TKOBUOfficialsLookup *fQualiLookup;
     TKOBUModelTournamentSettings *fSettings;
-    // Children of the show; the fees are created on first access.
-    mutable THvkKobuTournamentFees *fFees = nullptr;
+    // A child of the show from the start: the JSON always carries the fees' array, so an
+    // empty list written at once cannot be told from one created on first access.
+    THvkKobuTournamentFees *fFees;
 };
 
 // One competition definition of the federation's catalogue. Competitions refer to it by
@@ -297,6 +311,11 @@ public:
     THvkKobuTournamentPartDef *GetItems(int idx) const { return fDefs->Item(idx); }
     const THvkKobuTournamentPartDefList &Defs() const { return *fDefs; }
 
+    // The definition with this TemplateID, or none.
+    THvkKobuTournamentPartDef *ByTemplateID(const QString &aTemplateID) const
+    {
+        return fByTemplateID.value(aTemplateID);
+    }
     // The definition with TemplateID aPrKey; else the first WB definition whose competition
     // key is aPrKey; else none.
     THvkKobuTournamentPartDef *DefByKey(const QString &aPrKey) const;

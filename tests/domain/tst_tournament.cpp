@@ -3,6 +3,7 @@
 #include "KOBUModelProjectVersions.h"
 #include "KOBUModelSettings.h"
 #include "KOBUModelTournament.h"
+#include "KOBUModelTournamentParts.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -133,6 +134,54 @@ private slots:
         QCOMPARE(copy.TournamentFees()->Count(), 1);
         QCOMPARE(copy.TournamentFees()->GetItems(0)->Amount, 12.5);
         QCOMPARE(copy.GetAsJSONText(), text);
+    }
+
+    void getNextNumber_data()
+    {
+        QTest::addColumn<QList<int>>("parts");
+        QTest::addColumn<int>("next");
+        QTest::newRow("none") << QList<int>{} << 1;
+        QTest::newRow("3,7") << QList<int>{3, 7} << 8;
+        QTest::newRow("7,3") << QList<int>{7, 3} << 8;
+        QTest::newRow("negative") << QList<int>{-4} << 1;
+        QTest::newRow("largest stays") << QList<int>{2147483647, 5} << 2147483647;
+    }
+    void getNextNumber()
+    {
+        QFETCH(QList<int>, parts);
+        QFETCH(int, next);
+        THvkKobuTournamentData show;
+        QCOMPARE(show.NextNumber, 0);
+        for (int number : parts) {
+            auto part = std::make_unique<THvkKobuTournamentPartData>();
+            part->SetNumber(number);
+            show.TournamentParts()->Add(part.release());
+        }
+        show.NextNumber = 42; // recomputed from the parts
+        QCOMPARE(show.GetNextNumber(), next);
+        QCOMPARE(show.NextNumber, next);
+    }
+
+    void partsAreReadIntoTheShow()
+    {
+        THvkKobuTournamentData show;
+        QCOMPARE(show.TournamentParts()->parent(), &show);
+        QCOMPARE(qvariant_cast<QObject *>(show.property("TournamentParts")),
+                 show.TournamentParts());
+        QVERIFY(show.GetAsJSONText().contains(
+            QStringLiteral(R"("RegEnd":"1899-12-30T00:00:00.000Z","Parts":[],"VANr":"")")));
+        QJsonObject json = show.GetAsJSON().toObject();
+        json.insert(QStringLiteral("Parts"),
+                    parse(QStringLiteral(R"([{"MTyp":"CTOUP","Number":"2","TDay":"1"},)"
+                                         R"({"MTyp":"CTOUP","Number":"4"}])")));
+        json.insert(QStringLiteral("Dates"), QStringLiteral("20190504"));
+        show.SetAsJSON(json);
+        QCOMPARE(show.TournamentParts()->Count(), 2);
+        THvkKobuTournamentPartData *first = show.TournamentParts()->GetItems(0);
+        QCOMPARE(first->Tournament(), &show);
+        QVERIFY(show.Submodels().contains(first));
+        QCOMPARE(first->Time(), day(2019, 5, 4));
+        QCOMPARE(show.GetNextNumber(), 5);
     }
 
     void maxZusatzgebuehr_data()
