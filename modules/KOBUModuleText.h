@@ -9,6 +9,7 @@ class TKOBUModelText;
 class TKOBUModuleTournamentText : public TKOBUModuleBase, public IKOBUTextBlockModel
 {
     Q_OBJECT
+    Q_INTERFACES(IKOBUTextBlockModel)
     Q_PROPERTY(QObject *TextModel READ TextModelObject)
     Q_PROPERTY(QString TextBausteine READ TextBausteine WRITE SetTextBausteine)
 

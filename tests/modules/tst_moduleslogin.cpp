@@ -1,5 +1,6 @@
 #include "KOBUModuleEnvironment.h"
 #include "KOBUModuleLogin.h"
+#include "KOBUModuleProject.h"
 
 #include "HvSyncClientConnectorRO.h"
 #include "KOBUAppInfo.h"
@@ -411,7 +412,10 @@ private slots:
 
         env->CreateSubModules();
         env->CreateSubModules();
-        QCOMPARE(env->SubModules(), (QList<TKOBUModuleBase *>{env->Settings(), env->Info()}));
+        // The shows first, then settings and info: the same modules again.
+        QCOMPARE(env->SubModules(),
+                 (QList<TKOBUModuleBase *>{env->Projects(), env->Settings(), env->Info()}));
+        QCOMPARE(env->Projects()->Models().Value(QString()), env->EnvModel()->ModelProjects());
         QCOMPARE(env->Settings()->Models().Value(QString()), env->EnvModel()->ModelSettings());
         QCOMPARE(env->Info()->Models().Value(QString()), env->EnvModel()->ModelInfo());
         env->EnvModel()->UserID = QStringLiteral("anna");
