@@ -4,7 +4,6 @@
 #include "KOBUDateFormat.h"
 #include "KOBUError.h"
 #include "KOBUModelSettings.h"
-#include "KOBUModelText.h"
 #include "KOBUModelTournament.h"
 
 #include <QSet>
@@ -117,12 +116,9 @@ void THvkKobuTournamentPartData::SetTDayStr(const QString &aValue)
 std::optional<QList<TKOBUModelBase *>>
 THvkKobuTournamentPartData::GetBuildingBlocks(const QString &aPropertyName)
 {
-    QList<TKOBUModelBase *> blocks;
-    if (const THvkKobuTournamentData *show = Tournament()) {
-        if (TKOBUTextBlocks *group = show->Settings()->TextAdmin()->Group(QStringLiteral("CTOUP")))
-            blocks = group->ByPath(aPropertyName);
-    }
-    return blocks;
+    if (const THvkKobuTournamentData *show = Tournament())
+        return show->TextBlocks(QStringLiteral("CTOUP"), aPropertyName);
+    return QList<TKOBUModelBase *>();
 }
 
 QObject *THvkKobuTournamentPartData::TournamentObject() const
