@@ -66,6 +66,19 @@ private:
         QVERIFY(aShow->SetAsJSONText(model(QStringLiteral("4712"), QStringLiteral("VERSION"))));
     }
 
+    // The catalogue of the show's first day with its price table, read into the show's
+    // catalogue as the project module does.
+    void readCatalogue(THvkKobuTournamentData *aShow)
+    {
+        THvkKobuTournamentPartDefCatalog *catalog = aShow->Catalog();
+        QVERIFY(catalog->SetAsJSONText(
+            model(FormatDateTime(QStringLiteral("yyyymmdd"), aShow->CatalogDate()),
+                  QStringLiteral("CAT"))));
+        TKOBUModelValueObject prices;
+        readValueObject(QString::number(catalog->PriceTableID), prices);
+        catalog->PriceTable().FillFrom(&prices);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -173,10 +186,8 @@ private slots:
                  QStringLiteral("Sa. vorm.: 1; nachm.: 2\r\nSo. vorm.: 3\r\n"));
 
         // The catalogue of the show's day knows every competition's definition.
+        readCatalogue(show);
         THvkKobuTournamentPartDefCatalog *catalog = show->Catalog();
-        QVERIFY(catalog->SetAsJSONText(
-            model(FormatDateTime(QStringLiteral("yyyymmdd"), show->CatalogDate()),
-                  QStringLiteral("CAT"))));
         QCOMPARE(catalog->GetKey(), QStringLiteral("CAT2025-01-01"));
         for (int i = 0; i < show->TournamentParts()->Count(); ++i) {
             const THvkKobuTournamentPartData *part = show->TournamentParts()->GetItems(i);
@@ -185,9 +196,6 @@ private slots:
 
         // Their fees are what the catalogue's price table gives: recomputed with their own
         // values, nothing moves.
-        TKOBUModelValueObject prices;
-        readValueObject(QString::number(catalog->PriceTableID), prices);
-        catalog->PriceTable().FillFrom(&prices);
         for (int i = 0; i < show->TournamentParts()->Count(); ++i) {
             THvkKobuTournamentPartData *part = show->TournamentParts()->GetItems(i);
             const QString before = part->GetAsJSONText();
@@ -450,14 +458,9 @@ private slots:
         THvkKobuTournamentData *show = nullptr;
         readNewestShow(handling, show);
         QVERIFY(show);
+        readCatalogue(show);
         THvkKobuTournamentPartDefCatalog *catalog = show->Catalog();
-        QVERIFY(catalog->SetAsJSONText(
-            model(FormatDateTime(QStringLiteral("yyyymmdd"), show->CatalogDate()),
-                  QStringLiteral("CAT"))));
         QCOMPARE(catalog->PriceTableID, qint64(9025));
-        TKOBUModelValueObject prices;
-        readValueObject(QStringLiteral("9025"), prices);
-        catalog->PriceTable().FillFrom(&prices);
 
         const THvkKobuTournamentPartDef *def = catalog->DefByKey(QStringLiteral("LP-DRE-A"));
         QVERIFY(def);
