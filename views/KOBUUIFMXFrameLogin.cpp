@@ -35,10 +35,16 @@ void setPixelSize(QWidget *w, int size)
     w->setFont(f);
 }
 
-QString resultMessage(TKOBULoginError aResult, const QString &aServerMessage)
+QString resultMessage(TKOBULoginError aResult, const QString &aServerMessage,
+                      const QString &aAnswerError)
 {
     switch (aResult) {
     case TKOBULoginError::vleUnknown:
+        // The advice about the network only fits a login that got no answer.
+        if (!aAnswerError.isEmpty())
+            return QStringLiteral("Login kann nicht ausgeführt werden!\r\nDie Antwort des "
+                                  "KOBU-Servers konnte nicht gelesen werden:\r\n") +
+                   aAnswerError;
         return QStringLiteral(
             "Login kann nicht ausgeführt werden!\r\nUnbekannter Fehler. Keine Verbindung?\r\n\r\n"
             "Bitte prüfen Sie Ihre Firewall und Netzwerk-Einstellungen und erlauben Sie eine "
@@ -320,8 +326,9 @@ void TKOBUFMXFrameLogin::ReportLoginResult(TKOBULoginError aResult)
             Controller()->DoDisplayChangePushScope()({module->GetEnvironment(), 0, false});
         return;
     }
-    const QString serverMessage = module ? module->GetEnvironment()->msg : QString();
-    ShowMsgDlg(resultMessage(aResult, serverMessage));
+    TKOBUModuleEnvironment *env = module ? module->GetEnvironment() : nullptr;
+    ShowMsgDlg(
+        resultMessage(aResult, env ? env->msg : QString(), env ? env->AnswerError : QString()));
 }
 
 QString TKOBUFMXFrameLogin::CompleteLogin(const TKOBULoginFetch &aFetch)

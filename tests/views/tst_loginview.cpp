@@ -128,6 +128,20 @@ private slots:
             << ""
             << "Login fehlgeschlagen!\r\nDie Antwort von NeOn zu Ihrer Eingabe "
                "lautet:\r\n\r\nPasswort falsch";
+        const QString unreadable = QStringLiteral("Login kann nicht ausgeführt werden!\r\nDie "
+                                                  "Antwort des KOBU-Servers konnte nicht gelesen "
+                                                  "werden:\r\n");
+        QTest::newRow("projects not an array")
+            << true << "OK"
+            << R"({"projects":{},"settings":{"MTyp":"SETTINGS"}})"
+            << unreadable + "Konvertierung von Object in Array wird nicht unterstützt";
+        QTest::newRow("server error instead of the environment")
+            << true << "OK"
+            << R"({"error":"Datenbank gesperrt"})" << unreadable + "Datenbank gesperrt";
+        QTest::newRow("a header that is no object")
+            << true << "OK"
+            << R"({"projects":[7],"settings":{"MTyp":"SETTINGS"}})"
+            << unreadable + "Konvertierung von Number in Object wird nicht unterstützt";
         QTest::newRow("no answer")
             << false << ""
             << ""
