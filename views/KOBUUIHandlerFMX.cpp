@@ -166,8 +166,8 @@ void TKOBUFMXFrame::ButtonDeliverLVClick()
 {
     try {
         DeliverProjectToLV();
-    } catch (const EKOBUError &e) {
-        ShowMsgDlg(e.Message(), false, QStringLiteral("Fehler..."));
+    } catch (const std::exception &e) {
+        ShowMsgDlg(errorText(e), false, QStringLiteral("Fehler..."));
     }
 }
 
