@@ -28,9 +28,11 @@ class TBenchPart : public TKOBUModelBase
     Q_PROPERTY(bool Aktiv MEMBER Aktiv)
     Q_PROPERTY(qint64 ID MEMBER ID)
     KOBU_JSON_PROPERTIES(TBenchPart, TKOBUModelBase, {"Bezeichnung1", "Bezeichnung1"},
-                         {"Klasse", "Klasse"}, {"Nummer", "Nummer"}, {"Preisgeld", "Preisgeld"},
-                         {"Einsatz", "Einsatz"}, {"Datum", "Datum", TJSONValueDataType::jvDateTime},
-                         {"Aktiv", "Aktiv"}, {"ID", "ID"})
+                         {"Klasse", "Klasse"}, {"Nummer", "Nummer"},
+                         {"Preisgeld", "Preisgeld", TJSONValueDataType::jvFloat},
+                         {"Einsatz", "Einsatz", TJSONValueDataType::jvFloat},
+                         {"Datum", "Datum", TJSONValueDataType::jvDateTime}, {"Aktiv", "Aktiv"},
+                         {"ID", "ID"})
     KOBU_MODEL_TYP("CTOUP")
 
 public:

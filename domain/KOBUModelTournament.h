@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HvkJSONObjects.h"
 #include "KOBUDateTime.h"
 #include "KOBUModelLists.h"
 #include "KOBUModelSettings.h"
@@ -9,21 +10,25 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
 class THvkKobuOfficials;
 class THvkKobuTournamentFees;
+class THvkKobuTournamentPartsData;
 class THvkKobuTournamentPartDefCatalog;
 class TKOBUModelTournamentSettings;
+class TKOBUModelText;
 class TKOBUOfficialsLookup;
 
-// The show: the root of one version of an announcement. So far it carries its plain
-// values; competitions, contacts, texts, officials, fees and days join it later.
-class THvkKobuTournamentData : public TKOBUModelBase
+// The show: the root of one version of an announcement, saved and loaded as one JSON
+// object with its days, competitions, contacts, texts, officials and fees.
+class THvkKobuTournamentData : public TKOBUModelBase, public IKOBUTextBlockModel
 {
     Q_OBJECT
+    Q_INTERFACES(IKOBUTextBlockModel)
     Q_PROPERTY(int HvID MEMBER HvID)
     Q_PROPERTY(QString Comment MEMBER Comment)
     Q_PROPERTY(QString CommentHistory MEMBER CommentHistory)
@@ -32,13 +37,25 @@ class THvkKobuTournamentData : public TKOBUModelBase
     Q_PROPERTY(double AdditionalNenngeld MEMBER AdditionalNenngeld)
     Q_PROPERTY(bool NoLKforWB MEMBER NoLKforWB)
     Q_PROPERTY(double Nennschluss MEMBER Nennschluss)
+    Q_PROPERTY(QObject *TournamentParts READ TournamentPartsObject)
     Q_PROPERTY(QString VANummer MEMBER VANummer)
+    Q_PROPERTY(QObject *Nennung READ NennungObject WRITE SetNennungObject)
+    Q_PROPERTY(QObject *Rechnung READ RechnungObject WRITE SetRechnungObject)
+    Q_PROPERTY(QObject *NeOnAP READ NeOnAPObject WRITE SetNeOnAPObject)
+    Q_PROPERTY(QObject *NeOnKonto READ NeOnKontoObject)
+    Q_PROPERTY(QObject *Veranstaltungsort READ VeranstaltungsortObject)
+    Q_PROPERTY(QObject *BesBestimmungen READ BesBestimmungenObject)
+    Q_PROPERTY(QObject *Teilnehmerkreis READ TeilnehmerkreisObject)
+    Q_PROPERTY(QObject *BeschaffenheitPlatz READ BeschaffenheitPlatzObject)
     Q_PROPERTY(QObject *Officials READ OfficialsObject)
     Q_PROPERTY(QString Association MEMBER Association)
     Q_PROPERTY(QString Location MEMBER Location)
     Q_PROPERTY(QString Veranstalter MEMBER Veranstalter)
     Q_PROPERTY(QString VeranstalterText MEMBER VeranstalterText)
     Q_PROPERTY(QString VeranstalterType MEMBER VeranstalterType)
+    // Always none, never stored: the former program wrote an empty object or text here,
+    // which must not fail the read.
+    Q_PROPERTY(QObject *LastYearTournament READ LastYearTournament WRITE IgnoreObject)
     Q_PROPERTY(bool LateEntry MEMBER LateEntry)
     Q_PROPERTY(QString PartsPerDayText MEMBER PartsPerDayText)
     Q_PROPERTY(QString DatesAsString MEMBER DatesAsString)
@@ -51,13 +68,24 @@ class THvkKobuTournamentData : public TKOBUModelBase
     Q_PROPERTY(QString DaysAsDates READ DaysAsDates WRITE IgnoreText)
     Q_PROPERTY(double StartOfT READ StartOfT WRITE IgnoreDate)
     Q_PROPERTY(double EndOfT READ EndOfT WRITE IgnoreDate)
+    Q_PROPERTY(QString PartsPerDay READ PartsPerDay WRITE IgnoreText)
+    Q_PROPERTY(QString PartsPerDayHTML READ PartsPerDayHTML WRITE IgnoreText)
     KOBU_JSON_PROPERTIES(THvkKobuTournamentData, TKOBUModelBase, {"HvID", "HvID"},
                          {"Comment", "Comment"}, {"CommentHistory", "CommentH"},
                          {"AddText", "AddText"}, {"AddTextText", "AddTextText"},
                          {"AdditionalNenngeld", "LKAbg", TJSONValueDataType::jvFloat},
                          {"NoLKforWB", "noLKWB"},
                          {"Nennschluss", "RegEnd", TJSONValueDataType::jvDateTime},
+                         {"TournamentParts", "Parts", TJSONValueDataType::jvObj},
                          {"VANummer", "VANr", TJSONValueDataType::jvString},
+                         {"Nennung", "Nenn", TJSONValueDataType::jvObj},
+                         {"Rechnung", "Bill", TJSONValueDataType::jvObj},
+                         {"NeOnAP", "Online", TJSONValueDataType::jvObj},
+                         {"NeOnKonto", "NeOn", TJSONValueDataType::jvObj},
+                         {"Veranstaltungsort", "VOrt", TJSONValueDataType::jvObj},
+                         {"BesBestimmungen", "BBst", TJSONValueDataType::jvObj},
+                         {"Teilnehmerkreis", "TNGr", TJSONValueDataType::jvObj},
+                         {"BeschaffenheitPlatz", "FieldCond", TJSONValueDataType::jvObj},
                          {"Officials", "Officials", TJSONValueDataType::jvObj},
                          {"Association", "Asso"}, {"Location", "Loc"},
                          {"Veranstalter", "Veranstalter"}, {"VeranstalterText", "VeranstalterText"},
@@ -77,6 +105,10 @@ public:
     QString GetKey() const override;
     // The show is always stored whole, under its own key.
     TKOBUModelBase *GetModelToSave() override { return this; }
+    // Reads the show. A held contact ("Nenn", "Bill", "Online") whose kind differs from
+    // the "MTyp" of its JSON is dropped first, so the reader creates one of the right kind
+    // (a person's data is never read into a club); a failing read gives it back.
+    void SetAsJSON(const QJsonValue &Value) override;
     // The master project version's time becomes now.
     void BeforeLocalSave() override;
 
@@ -92,21 +124,76 @@ public:
     // The catalogue of the master project version; none without one.
     THvkKobuTournamentPartDefCatalog *Catalog() const;
 
+    // The competitions; the list belongs to the show.
+    THvkKobuTournamentPartsData *TournamentParts() const { return fParts; }
+    // The number after the highest competition number, at least 1 (never past the
+    // largest integer); it is kept in NextNumber as well.
+    int GetNextNumber();
+
     THvkKobuOfficials *Officials() const { return fOfficials; }
-    // Created on first access. A new list (none is refused) belongs to the show from then
-    // on, and the former one is freed.
-    THvkKobuTournamentFees *TournamentFees() const;
+    // The fees. A new list (none is refused) belongs to the show from then on, and the
+    // former one is freed.
+    THvkKobuTournamentFees *TournamentFees() const { return fFees; }
     void SetTournamentFees(std::unique_ptr<THvkKobuTournamentFees> aValue);
     // Forms, text blocks and configuration values; filled by the version module, not
     // from the show's own JSON.
     TKOBUModelTournamentSettings *Settings() const { return fSettings; }
     TKOBUOfficialsLookup *QualiLookup() const { return fQualiLookup; }
 
+    // The address for entries and the billing address: any kind of contact, none at
+    // first (the reader creates them by their "MTyp"). The setters adopt the new contact
+    // (none empties the place) and hand the former one back.
+    TKOBUModelWithContexts *Nennung() const { return fNennung; }
+    std::unique_ptr<TKOBUModelWithContexts>
+    SetNennung(std::unique_ptr<TKOBUModelWithContexts> aValue);
+    TKOBUModelWithContexts *Rechnung() const { return fRechnung; }
+    std::unique_ptr<TKOBUModelWithContexts>
+    SetRechnung(std::unique_ptr<TKOBUModelWithContexts> aValue);
+    // The contact person for online entries: a person only (by name anything else is
+    // refused with "falscher Typ").
+    THvkJSONPerson *NeOnAP() const;
+    std::unique_ptr<THvkJSONPerson> SetNeOnAP(std::unique_ptr<THvkJSONPerson> aValue);
+    // The bank account for online entries and the address of the show grounds.
+    THvkJSONAccountData *NeOnKonto() const { return fNeOnKonto; }
+    THvkJSONAddressData *Veranstaltungsort() const { return fVeranstaltungsort; }
+    // Special provisions, eligible participants, condition of arenas and grounds.
+    TKOBUModelText *BesBestimmungen() const { return fBesBestimmungen; }
+    TKOBUModelText *Teilnehmerkreis() const { return fTeilnehmerkreis; }
+    TKOBUModelText *BeschaffenheitPlatz() const { return fBeschaffenheitPlatz; }
+    // Always none.
+    QObject *LastYearTournament() const { return nullptr; }
+
+    // The text blocks of the settings' group aGroup for the property path aPath, in a new
+    // list; empty without such a group.
+    QList<TKOBUModelBase *> TextBlocks(const QString &aGroup, const QString &aPath) const;
+    // The blocks of the group "CTOU".
+    std::optional<QList<TKOBUModelBase *>> GetBuildingBlocks(const QString &aPropertyName) override;
+
+    // Makes this show a copy of aModel (read from its JSON: parts, contacts, texts,
+    // officials and fees are replaced) but keeps its own organiser, number, title,
+    // association, place, days, closing date, HvID and comments. The parts taken over
+    // are new to the regional body: their HvID becomes 0.
+    void AssignFromTemplate(const TKOBUModelBase &aModel);
+
+    // Stores aStorageString as the show days. Every part with a day (1..21) moves to the
+    // slot that holds its former date in the new days (compared on whole days), or to 0
+    // when that date is gone; answers the number of parts that lost their day. Only here
+    // are the parts' days remapped: writing DatesAsString or reading never does it.
+    int ChangeDays(const QString &aStorageString);
+
+    // The provisional time schedule: one line per day ("Sa. vorm.: 1,2; nachm.: 3"), each
+    // ended by CR LF; only parts whose day slot holds a date. Empty without such parts.
+    QString PartsPerDay() const;
+    // The same with every CR LF as "<br>".
+    QString PartsPerDayHTML() const;
+
     // The highest additional fee of a competition: the configuration value
     // "KOBU Zusatzgebühr"; 0 when it is missing, no number or below 0 (a negative limit
     // would allow negative fees).
     double MaxZusatzgebuehr() const;
 
+    // The number proposed for the next competition (GetNextNumber, Number of a part).
+    int NextNumber = 0;
     int HvID = 0;
     QString Comment;
     QString CommentHistory;
@@ -131,6 +218,24 @@ public:
 
 private:
     QObject *TournamentDaysObject() const { return TournamentDays(); }
+    QObject *TournamentPartsObject() const;
+    QObject *NennungObject() const;
+    void SetNennungObject(QObject *aValue);
+    QObject *RechnungObject() const;
+    void SetRechnungObject(QObject *aValue);
+    QObject *NeOnAPObject() const;
+    void SetNeOnAPObject(QObject *aValue);
+    QObject *NeOnKontoObject() const;
+    QObject *VeranstaltungsortObject() const;
+    QObject *BesBestimmungenObject() const;
+    QObject *TeilnehmerkreisObject() const;
+    QObject *BeschaffenheitPlatzObject() const;
+    void IgnoreObject(QObject *) {}
+    // Puts aValue (adopted: child and submodel of the show) into aPlace and hands the
+    // former contact back, detached from the show.
+    std::unique_ptr<TKOBUModelWithContexts>
+    ExchangeContact(QPointer<TKOBUModelWithContexts> &aPlace,
+                    std::unique_ptr<TKOBUModelWithContexts> aValue);
     QObject *OfficialsObject() const;
     QObject *TournamentFeesObject() const;
     void SetTournamentFeesObject(QObject *aValue);
@@ -140,11 +245,22 @@ private:
     void IgnoreDate(double) {}
 
     THvkKobuTournamentdays *fDays;
+    THvkKobuTournamentPartsData *fParts;
+    // Children of the show (the contacts once there are any).
+    QPointer<TKOBUModelWithContexts> fNennung;
+    QPointer<TKOBUModelWithContexts> fRechnung;
+    QPointer<TKOBUModelWithContexts> fNeOnAP;
+    THvkJSONAccountData *fNeOnKonto;
+    THvkJSONAddressData *fVeranstaltungsort;
+    TKOBUModelText *fBesBestimmungen;
+    TKOBUModelText *fTeilnehmerkreis;
+    TKOBUModelText *fBeschaffenheitPlatz;
     THvkKobuOfficials *fOfficials;
     TKOBUOfficialsLookup *fQualiLookup;
     TKOBUModelTournamentSettings *fSettings;
-    // Children of the show; the fees are created on first access.
-    mutable THvkKobuTournamentFees *fFees = nullptr;
+    // A child of the show from the start: the JSON always carries the fees' array, so an
+    // empty list written at once cannot be told from one created on first access.
+    THvkKobuTournamentFees *fFees;
 };
 
 // One competition definition of the federation's catalogue. Competitions refer to it by
@@ -297,6 +413,11 @@ public:
     THvkKobuTournamentPartDef *GetItems(int idx) const { return fDefs->Item(idx); }
     const THvkKobuTournamentPartDefList &Defs() const { return *fDefs; }
 
+    // The definition with this TemplateID, or none.
+    THvkKobuTournamentPartDef *ByTemplateID(const QString &aTemplateID) const
+    {
+        return fByTemplateID.value(aTemplateID);
+    }
     // The definition with TemplateID aPrKey; else the first WB definition whose competition
     // key is aPrKey; else none.
     THvkKobuTournamentPartDef *DefByKey(const QString &aPrKey) const;

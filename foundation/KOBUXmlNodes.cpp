@@ -110,6 +110,7 @@ std::optional<QList<TKOBUXmlNode>> ReadXmlElements(const QString &aXml, int aMax
     // The open elements; the first is the wrapper.
     QList<TKOBUXmlNode> stack;
     QList<qsizetype> contentStart;
+    QList<qsizetype> tagStart;
     QList<TKOBUXmlNode> result;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
@@ -124,15 +125,19 @@ std::optional<QList<TKOBUXmlNode>> ReadXmlElements(const QString &aXml, int aMax
                 node.Attributes.append({a.qualifiedName().toString(), a.value().toString()});
             stack.append(std::move(node));
             contentStart.append(reader.characterOffset());
+            // No "<" can stand inside the start tag (not even in attribute values).
+            tagStart.append(wrapped.lastIndexOf(u'<', reader.characterOffset() - 1));
         } else if (token == QXmlStreamReader::EndElement) {
             TKOBUXmlNode node = stack.takeLast();
             const qsizetype begin = contentStart.takeLast();
+            const qsizetype outerBegin = tagStart.takeLast();
             const qsizetype end = reader.characterOffset();
             // A self-closing element ends where its content begins.
             const qsizetype innerEnd = end == begin ? begin : wrapped.lastIndexOf(u"</", end - 1);
             if (stack.isEmpty())
                 break; // the wrapper
             node.Inner = aXml.mid(begin - open.size(), innerEnd - begin);
+            node.Outer = aXml.mid(outerBegin - open.size(), end - outerBegin);
             if (stack.size() == 1)
                 result.append(std::move(node));
             else

@@ -21,6 +21,7 @@ struct TKOBUXmlNode
     QString Name;
     QList<QPair<QString, QString>> Attributes; // decoded, in document order
     QString Inner;                             // the raw content between the tags
+    QString Outer;                             // the raw element, tags included
     QList<TKOBUXmlNode> Children;
 
     bool HasAttribute(const QString &aName) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -57,6 +58,8 @@ public:
     virtual IBasicUniversalValueRef Query(const TInformationQueryCommand &ACommand) = 0;
     virtual QObject *TheInstance() = 0;
     virtual void Prepare() = 0;
+    // A command outside the tokens; -1 unless a source knows it.
+    virtual int ExecuteCommand(const QString &Command) { return -1; }
 };
 
 // A list of sources that tokens can iterate.
@@ -69,3 +72,8 @@ public:
     virtual IBasicInformationSource *GetInfoItem(int idx) const = 0;
     virtual void RemoveSource(int idx) = 0;
 };
+
+#define IBasicInformationSource_iid "{4E4A6099-CEFF-4398-93EC-E3979A102CAF}"
+#define IBasicInformationSources_iid "{EA90B23F-B359-4417-868D-207B852301D8}"
+Q_DECLARE_INTERFACE(IBasicInformationSource, IBasicInformationSource_iid)
+Q_DECLARE_INTERFACE(IBasicInformationSources, IBasicInformationSources_iid)

@@ -8,6 +8,7 @@
 class THTMLInformationSource : public THvInterfacedObject, public IBasicInformationSource
 {
     Q_OBJECT
+    Q_INTERFACES(IBasicInformationSource)
 
 public:
     explicit THTMLInformationSource(QObject *parent = nullptr);

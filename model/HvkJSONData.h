@@ -219,6 +219,7 @@ private:
 class THvkJSONArrayData : public THvkJSONData, public IBasicInformationSources
 {
     Q_OBJECT
+    Q_INTERFACES(IBasicInformationSources)
 
 public:
     explicit THvkJSONArrayData(QObject *parent = nullptr);

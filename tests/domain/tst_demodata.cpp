@@ -2,6 +2,7 @@
 #include "KOBUModelSettings.h"
 #include "KOBUModelText.h"
 #include "KOBUModelTournament.h"
+#include "KOBUModelTournamentParts.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@ namespace {
 struct TDemoModel
 {
     QString where;
+    QJsonObject entry;
     QJsonObject model;
 };
 
@@ -34,17 +36,25 @@ QList<TDemoModel> demoModels(const QString &aSection, const QString &aModelKey)
             QJsonDocument::fromJson(file.readAll()).object().value(aSection).toArray();
         for (qsizetype i = 0; i < entries.size(); ++i)
             out.append({QStringLiteral("%1, %2 entry %3").arg(name, aSection).arg(i + 1),
+                        entries.at(i).toObject(),
                         entries.at(i).toObject().value(aModelKey).toObject()});
     }
     return out;
 }
 
-// The ErrorState texts of a model and every submodel below it.
-QString errorStates(const TKOBUModelBase *aModel)
+// The ErrorState texts of an object and of everything it holds: its QObject children and
+// the elements of its lists.
+QString errorStates(const QObject *aObject)
 {
-    QString out = aModel->ErrorState;
-    for (const TKOBUModelBase *sub : aModel->Submodels())
-        out += errorStates(sub);
+    QString out;
+    if (const auto *json = qobject_cast<const THvkJSONObjectData *>(aObject))
+        out += json->ErrorState;
+    if (const auto *list = qobject_cast<const THvkJSONArrayData *>(aObject)) {
+        for (int i = 0; i < list->Count(); ++i)
+            out += errorStates(list->ItemAt(i));
+    }
+    for (const QObject *child : aObject->children())
+        out += errorStates(child);
     return out;
 }
 
@@ -56,13 +66,15 @@ class TestDemoData : public QObject
     Q_OBJECT
 
 private:
-    void readsCleanly(const QString &aSection, const QString &aModelKey,
-                      const std::function<std::unique_ptr<TKOBUModelBase>()> &aCreate)
+    // aCreate makes the model for an entry of the section.
+    using TCreate = std::function<std::unique_ptr<TKOBUModelBase>(const QJsonObject &aEntry)>;
+
+    void readsCleanly(const QString &aSection, const QString &aModelKey, const TCreate &aCreate)
     {
         const QList<TDemoModel> models = demoModels(aSection, aModelKey);
         QVERIFY2(!models.isEmpty(), qPrintable(aSection));
         for (const TDemoModel &m : models) {
-            const std::unique_ptr<TKOBUModelBase> model = aCreate();
+            const std::unique_ptr<TKOBUModelBase> model = aCreate(m.entry);
             try {
                 model->SetAsJSON(m.model);
             } catch (const EKOBUError &e) {
@@ -73,23 +85,47 @@ private:
         }
     }
 
+    static std::unique_ptr<TKOBUModelBase> show(const QJsonObject &)
+    {
+        return std::make_unique<THvkKobuTournamentData>();
+    }
+
 private slots:
+    void initTestCase() { RegisterContactModels(); }
+
     void settings()
     {
-        readsCleanly(QStringLiteral("settings"), QStringLiteral("model"),
-                     [] { return std::make_unique<TKOBUModelTournamentSettings>(); });
+        readsCleanly(QStringLiteral("settings"), QStringLiteral("model"), [](const QJsonObject &) {
+            return std::make_unique<TKOBUModelTournamentSettings>();
+        });
     }
 
     void catalogues()
     {
         readsCleanly(QStringLiteral("catalogues"), QStringLiteral("model"),
-                     [] { return std::make_unique<THvkKobuTournamentPartDefCatalog>(); });
+                     [](const QJsonObject &) {
+                         return std::make_unique<THvkKobuTournamentPartDefCatalog>();
+                     });
     }
 
     void valueObjects()
     {
         readsCleanly(QStringLiteral("valueObjects"), QStringLiteral("model"),
-                     [] { return std::make_unique<TKOBUModelValueObject>(); });
+                     [](const QJsonObject &) { return std::make_unique<TKOBUModelValueObject>(); });
+    }
+
+    // The prepared and the saved shows, and the templates of shows and competitions.
+    void shows()
+    {
+        readsCleanly(QStringLiteral("prepared"), QStringLiteral("show"), show);
+        readsCleanly(QStringLiteral("versions"), QStringLiteral("show"), show);
+        readsCleanly(QStringLiteral("templates"), QStringLiteral("model"),
+                     [](const QJsonObject &aEntry) -> std::unique_ptr<TKOBUModelBase> {
+                         if (aEntry.value(QStringLiteral("typ")).toString() ==
+                             QStringLiteral("CTOUP"))
+                             return std::make_unique<THvkKobuTournamentPartData>();
+                         return show(aEntry);
+                     });
     }
 };
 

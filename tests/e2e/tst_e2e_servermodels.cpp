@@ -1,4 +1,5 @@
 #include "HvSyncClientConnectorRO.h"
+#include "KOBUDateFormat.h"
 #include "KOBUError.h"
 #include "KOBUModelEnvironment.h"
 #include "KOBUModelFeesOfficials.h"
@@ -6,6 +7,7 @@
 #include "KOBUModelSettings.h"
 #include "KOBUModelText.h"
 #include "KOBUModelTournament.h"
+#include "KOBUModelTournamentParts.h"
 #include "KOBUServerProcess.h"
 #include "KOBUText.h"
 
@@ -41,9 +43,33 @@ private:
         QVERIFY2(aValue.ErrorState.isEmpty(), qPrintable(aValue.ErrorState));
     }
 
+    // The ErrorState texts of an object and of everything it holds.
+    static QString errorStates(const QObject *aObject)
+    {
+        QString out;
+        if (const auto *json = qobject_cast<const THvkJSONObjectData *>(aObject))
+            out += json->ErrorState;
+        if (const auto *list = qobject_cast<const THvkJSONArrayData *>(aObject)) {
+            for (int i = 0; i < list->Count(); ++i)
+                out += errorStates(list->ItemAt(i));
+        }
+        for (const QObject *child : aObject->children())
+            out += errorStates(child);
+        return out;
+    }
+
+    // The newest version of project 4712 with its show read, as the project module does.
+    void readNewestShow(TKOBUModelProjectHandling &aHandling, THvkKobuTournamentData *&aShow)
+    {
+        QVERIFY(aHandling.SetAsJSONText(model(aHandling.GetKey(), QStringLiteral("HAND"))));
+        aShow = aHandling.Versions()->LastVersion()->Tournament();
+        QVERIFY(aShow->SetAsJSONText(model(QStringLiteral("4712"), QStringLiteral("VERSION"))));
+    }
+
 private slots:
     void initTestCase()
     {
+        RegisterContactModels();
         QString error;
         QVERIFY2(fServer.Start({QStringLiteral("--demo"), QStringLiteral("--db"),
                                 fDir.filePath(QStringLiteral("e2e.sqlite"))},
@@ -128,6 +154,98 @@ private slots:
         THvkKobuTournamentData *reloaded = again.Versions()->LastVersion()->Tournament();
         QVERIFY(reloaded->SetAsJSONText(model(QStringLiteral("4712"), QStringLiteral("VERSION"))));
         QCOMPARE(reloaded->Comment, QStringLiteral("Geändert im Test"));
+    }
+
+    void theNewestShowWithItsCompetitions()
+    {
+        TKOBUModelProjectHeader header;
+        header.ID = 4712;
+        TKOBUModelProjectHandling handling(&header);
+        THvkKobuTournamentData *show = nullptr;
+        readNewestShow(handling, show);
+        QVERIFY(show);
+        QVERIFY2(errorStates(show).isEmpty(), qPrintable(errorStates(show)));
+        QCOMPARE(show->TournamentParts()->Count(), 3);
+        QCOMPARE(show->Officials()->Count(), 2);
+        QCOMPARE(show->Nennung(), nullptr);
+        QVERIFY(show->BesBestimmungen()->myText().contains(u'&'));
+        QCOMPARE(show->PartsPerDay(),
+                 QStringLiteral("Sa. vorm.: 1; nachm.: 2\r\nSo. vorm.: 3\r\n"));
+
+        // The catalogue of the show's day knows every competition's definition.
+        THvkKobuTournamentPartDefCatalog *catalog = show->Catalog();
+        QVERIFY(catalog->SetAsJSONText(
+            model(FormatDateTime(QStringLiteral("yyyymmdd"), show->CatalogDate()),
+                  QStringLiteral("CAT"))));
+        QCOMPARE(catalog->GetKey(), QStringLiteral("CAT2025-01-01"));
+        for (int i = 0; i < show->TournamentParts()->Count(); ++i) {
+            const THvkKobuTournamentPartData *part = show->TournamentParts()->GetItems(i);
+            QVERIFY2(part->Template(), qPrintable(part->TemplateID));
+        }
+    }
+
+    void aCompetitionAddedAndADayBeforeAreSaved()
+    {
+        TKOBUModelProjectHeader header;
+        header.ID = 4712;
+        TKOBUModelProjectHandling handling(&header);
+        THvkKobuTournamentData *show = nullptr;
+        readNewestShow(handling, show);
+        QVERIFY(show);
+
+        // A dressage from the project's competition templates, as competition 4.
+        auto part = std::make_unique<THvkKobuTournamentPartData>();
+        QVERIFY(
+            part->SetAsJSONText(model(QStringLiteral("TP-DRESSUR-A"), QStringLiteral("CTOUP"))));
+        QCOMPARE(part->TemplateID, QStringLiteral("LP-DRE-A"));
+        THvkKobuTournamentPartData *added = part.get();
+        show->TournamentParts()->Add(part.release());
+        added->SetNumber(show->GetNextNumber());
+        QCOMPARE(added->Number(), 4);
+        // Friday before the show: the competitions stay on their days.
+        QCOMPARE(show->ChangeDays(QStringLiteral("20250704;20250705;20250706")), 0);
+        QCOMPARE(show->PartsPerDay(),
+                 QStringLiteral("Sa. vorm.: 1; nachm.: 2\r\nSo. vorm.: 3\r\n"));
+
+        const QVariantList args = show->GetArgsToSaveOnSync();
+        QCOMPARE(args.value(1).toString(), QStringLiteral("VTOUR"));
+        QCOMPARE(fConnector->Request(QStringLiteral("KOBUSAVEMODEL"), args).toString(),
+                 QStringLiteral("OK"));
+
+        TKOBUModelProjectHandling again(&header);
+        THvkKobuTournamentData *reloaded = nullptr;
+        readNewestShow(again, reloaded);
+        QVERIFY(reloaded);
+        QCOMPARE(model(QStringLiteral("4712"), QStringLiteral("VERSION")),
+                 args.value(2).toString());
+        QCOMPARE(reloaded->GetAsJSONText(), args.value(2).toString());
+        QCOMPARE(reloaded->TournamentParts()->Count(), 4);
+        QCOMPARE(reloaded->TournamentParts()->GetItems(0)->TimeAsDayString(),
+                 QStringLiteral("Sa 05.07.2025"));
+    }
+
+    void thePreparedShowFromTheShowTemplate()
+    {
+        THvkKobuTournamentData show;
+        QVERIFY(show.SetAsJSONText(model(QStringLiteral("4711"), QStringLiteral("VERSION"))));
+        THvkKobuTournamentData showTemplate;
+        QVERIFY(showTemplate.SetAsJSONText(
+            model(QStringLiteral("T2024-0815"), QStringLiteral("CTOU"))));
+        QVERIFY2(errorStates(&showTemplate).isEmpty(), qPrintable(errorStates(&showTemplate)));
+        QCOMPARE(showTemplate.TournamentParts()->Count(), 2);
+
+        show.AssignFromTemplate(showTemplate);
+        QCOMPARE(show.VANummer, QStringLiteral("325001"));
+        QCOMPARE(show.Location, QStringLiteral("Demohausen"));
+        QCOMPARE(show.DatesAsString, QStringLiteral("20250510;20250511"));
+        QCOMPARE(show.TournamentParts()->Count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const THvkKobuTournamentPartData *part = show.TournamentParts()->GetItems(i);
+            QCOMPARE(part->Tournament(), &show);
+            QCOMPARE(part->TemplateID, showTemplate.TournamentParts()->GetItems(i)->TemplateID);
+        }
+        QCOMPARE(show.TournamentParts()->GetItems(0)->TimeAsDayString(),
+                 QStringLiteral("Sa 10.05.2025"));
     }
 
     void tournamentSettingsOfTheRegionalBody()

@@ -23,6 +23,8 @@ private slots:
         QCOMPARE(p.Children.size(), 1);
         QCOMPARE(p.Children[0].Attribute(QStringLiteral("ID")), QStringLiteral("5"));
         QCOMPARE(p.Children[0].Inner, QStringLiteral("<rd></rd>"));
+        QCOMPARE(p.Children[0].Outer, QStringLiteral("<TI ID=\"5\" ><rd></rd></TI>"));
+        QCOMPARE(nodes->at(1).Outer, QStringLiteral("<Q/>"));
         QCOMPARE(nodes->at(1).Inner, QString());
     }
 

@@ -338,6 +338,11 @@ private slots:
         QCOMPARE(read.Item(0)->Name, QStringLiteral("a"));
         QCOMPARE(read.GetCount(), 1);
         QCOMPARE(read.GetInfoItem(0), read.Item(0));
+        // Tokens that iterate lists find the interface through the meta-object system.
+        QCOMPARE(qobject_cast<IBasicInformationSources *>(static_cast<QObject *>(&read)),
+                 static_cast<IBasicInformationSources *>(&read));
+        QCOMPARE(qobject_cast<IBasicInformationSource *>(static_cast<QObject *>(read.Item(0))),
+                 static_cast<IBasicInformationSource *>(read.Item(0)));
         QVERIFY_THROWS_EXCEPTION(EKOBUError, read.ItemAt(1));
         QVERIFY_THROWS_EXCEPTION(EKOBUError, read.ItemAt(-1));
 

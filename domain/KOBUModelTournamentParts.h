@@ -1,0 +1,310 @@
+#pragma once
+
+#include "KOBUDateTime.h"
+#include "KOBUModelsBase.h"
+#include "KOBUTournamentTypes.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class THvkKobuTournamentData;
+class THvkKobuTournamentPartDef;
+class THvkKobuTournamentPartDefCatalog;
+
+// One competition of a show: its number, the definition of the catalogue it follows
+// (TemplateID), day and time of day, prize money and fees, the admitted riders and horses
+// and the free texts of the announcement. Its show is its master.
+class THvkKobuTournamentPartData : public TKOBUModelBase, public IKOBUTextBlockModel
+{
+    Q_OBJECT
+    Q_INTERFACES(IKOBUTextBlockModel)
+    Q_PROPERTY(int HvID MEMBER HvID)
+    Q_PROPERTY(QString Comment MEMBER Comment)
+    Q_PROPERTY(QString CommentHistory MEMBER CommentHistory)
+    Q_PROPERTY(int Number READ Number WRITE SetNumber)
+    Q_PROPERTY(QString TitleText MEMBER TitleText)
+    Q_PROPERTY(QString SubTitleText MEMBER SubTitleText)
+    Q_PROPERTY(QString AddPricesE MEMBER AddPricesE)
+    Q_PROPERTY(QString AddPricesZP MEMBER AddPricesZP)
+    Q_PROPERTY(QString Aufgabe READ Aufgabe WRITE SetAufgabe)
+    Q_PROPERTY(QString AufgabeText READ AufgabeText WRITE SetAufgabeText)
+    Q_PROPERTY(QString AusrText READ AusrText WRITE SetAusrText)
+    Q_PROPERTY(QString Bezeichnung1 MEMBER Bezeichnung1)
+    Q_PROPERTY(QString Bezeichnung2 MEMBER Bezeichnung2)
+    Q_PROPERTY(QString BezeichnungText READ BezeichnungText WRITE SetBezeichnungText)
+    Q_PROPERTY(bool ClosedForPros MEMBER ClosedForPros)
+    Q_PROPERTY(bool EiBeiNennung MEMBER EiBeiNennung)
+    Q_PROPERTY(bool EiBeiStart MEMBER EiBeiStart)
+    Q_PROPERTY(KOBUTournamentTypes::TVTCWHoPays EiNotForm MEMBER EiNotForm)
+    Q_PROPERTY(double Geld MEMBER Geld)
+    Q_PROPERTY(QString GeldText MEMBER GeldText)
+    Q_PROPERTY(bool GeldNichtAusgezahlt MEMBER GeldNichtAusgezahlt)
+    Q_PROPERTY(bool HasLateEntry MEMBER HasLateEntry)
+    Q_PROPERTY(KOBUTournamentTypes::TVHorseType HorseTyp MEMBER HorseTyp)
+    Q_PROPERTY(bool International MEMBER International)
+    Q_PROPERTY(bool IsFinal MEMBER IsFinal)
+    Q_PROPERTY(bool IsQualification MEMBER IsQualification)
+    Q_PROPERTY(double LateEntry MEMBER LateEntry)
+    Q_PROPERTY(QString Leistungsklassen MEMBER Leistungsklassen)
+    Q_PROPERTY(QString LeistungsklassenText READ LeistungsklassenText WRITE SetLeistungsklassenText)
+    Q_PROPERTY(int MaxAge MEMBER MaxAge)
+    Q_PROPERTY(int MaxHorses MEMBER MaxHorses)
+    Q_PROPERTY(QString MaxHorsesText READ MaxHorsesText WRITE SetMaxHorsesText)
+    Q_PROPERTY(int MaxRiders MEMBER MaxRiders)
+    Q_PROPERTY(int MaxStartPlaces MEMBER MaxStartPlaces)
+    Q_PROPERTY(int MinAge MEMBER MinAge)
+    Q_PROPERTY(double NennGeld MEMBER NennGeld)
+    Q_PROPERTY(QString NennGeldText READ NennGeldText WRITE SetNennGeldText)
+    Q_PROPERTY(bool OnlyEinsatz MEMBER OnlyEinsatz)
+    Q_PROPERTY(QString Partition MEMBER Partition)
+    Q_PROPERTY(QString PferdeAlter MEMBER PferdeAlter)
+    Q_PROPERTY(QString PferdeAlterText READ PferdeAlterText WRITE SetPferdeAlterText)
+    Q_PROPERTY(QString RichtverfahrenText READ RichtverfahrenText WRITE SetRichtverfahrenText)
+    Q_PROPERTY(KOBUTournamentTypes::TVStartSeqType SF MEMBER SF)
+    Q_PROPERTY(double Sockelbetrag MEMBER Sockelbetrag)
+    Q_PROPERTY(double SpareTime MEMBER SpareTime)
+    Q_PROPERTY(double Startgeld MEMBER Startgeld)
+    Q_PROPERTY(int TDay MEMBER TDay)
+    Q_PROPERTY(QString TDayStrText MEMBER TDayStrText)
+    Q_PROPERTY(QString Teilnehmerkreis MEMBER Teilnehmerkreis)
+    Q_PROPERTY(QString TeilnehmerkreisText READ TeilnehmerkreisText WRITE SetTeilnehmerkreisText)
+    Q_PROPERTY(QString TemplateID MEMBER TemplateID)
+    Q_PROPERTY(KOBUTournamentTypes::TVTournamentPartDayTime TimeOfDay MEMBER TimeOfDay)
+    Q_PROPERTY(int VN MEMBER VN)
+    Q_PROPERTY(double Zusatzgebuehr MEMBER Zusatzgebuehr)
+    // Not stored: the stored test of each kind, the show and catalogue, the day.
+    Q_PROPERTY(QString AufgabeLP MEMBER AufgabeLP)
+    Q_PROPERTY(QString AufgabeWB MEMBER AufgabeWB)
+    Q_PROPERTY(QObject *Tournament READ TournamentObject)
+    Q_PROPERTY(QObject *Template READ TemplateObject)
+    Q_PROPERTY(QObject *TemplateList READ CatalogObject)
+    Q_PROPERTY(QObject *Catalog READ CatalogObject)
+    // Computed: their setters ignore what they get (views write every bound control back
+    // by name, and a refused write would stop the rest).
+    Q_PROPERTY(double Time READ Time WRITE IgnoreDate)
+    Q_PROPERTY(QString TimeAsDayString READ TimeAsDayString WRITE IgnoreText)
+    Q_PROPERTY(QString TimeAsDayStrings READ TimeAsDayStrings WRITE IgnoreText)
+    Q_PROPERTY(QString TDayStr READ TDayStr WRITE SetTDayStr)
+    KOBU_JSON_PROPERTIES(
+        THvkKobuTournamentPartData, TKOBUModelBase, {"HvID", "hvid"}, {"Comment", "Comment"},
+        {"CommentHistory", "CommentH"}, {"Number", "Number"}, {"TitleText", "TitleText"},
+        {"SubTitleText", "SubTitleText"}, {"AddPricesE", "AddPricesE"},
+        {"AddPricesZP", "AddPricesZP"}, {"Aufgabe", "Aufgabe"}, {"AufgabeText", "AufgabeT"},
+        {"AusrText", "AusrT"}, {"Bezeichnung1", "Bezeichung1"}, {"Bezeichnung2", "Bezeichung2"},
+        {"BezeichnungText", "BezT"}, {"ClosedForPros", "ClosedForPros"},
+        {"EiBeiNennung", "EiBeiNennung"}, {"EiBeiStart", "EiBeiStart"},
+        {"EiNotForm", "EiNotForm", TJSONValueDataType::jvOrd},
+        {"Geld", "Geld", TJSONValueDataType::jvFloat}, {"GeldText", "GeldT"},
+        {"GeldNichtAusgezahlt", "PricesNotPaid"}, {"HasLateEntry", "HasLateEntry"},
+        {"HorseTyp", "HorseTyp", TJSONValueDataType::jvOrd}, {"International", "International"},
+        {"IsFinal", "IsFinal"}, {"IsQualification", "IsQuali"},
+        {"LateEntry", "LateEntry", TJSONValueDataType::jvFloat},
+        {"Leistungsklassen", "Leistungsklassen"}, {"LeistungsklassenText", "LeistungsklassenT"},
+        {"MaxAge", "MaxAge"}, {"MaxHorses", "MaxHorses"}, {"MaxHorsesText", "MaxHorsesText"},
+        {"MaxRiders", "MaxRiders"}, {"MaxStartPlaces", "MaxStartPlaces"}, {"MinAge", "MinAge"},
+        {"NennGeld", "Nenngeld", TJSONValueDataType::jvFloat}, {"NennGeldText", "NenngeldText"},
+        {"OnlyEinsatz", "OnlyEinsatz"}, {"Partition", "Partition"}, {"PferdeAlter", "PerdeAlter"},
+        {"PferdeAlterText", "PerdeAlterT"}, {"RichtverfahrenText", "RichtVT"},
+        {"SF", "SF", TJSONValueDataType::jvOrd},
+        {"Sockelbetrag", "Sockelbetrag", TJSONValueDataType::jvFloat},
+        {"SpareTime", "SpareTime", TJSONValueDataType::jvDateTime},
+        {"Startgeld", "Startgeld", TJSONValueDataType::jvFloat}, {"TDay", "TDay"},
+        {"TDayStrText", "TDayStrT"}, {"Teilnehmerkreis", "Teilnehmerkreis"},
+        {"TeilnehmerkreisText", "TeilnehmerkreisT"}, {"TemplateID", "TemplateID"},
+        {"TimeOfDay", "TimeOfDay", TJSONValueDataType::jvOrd}, {"VN", "VN"},
+        {"Zusatzgebuehr", "Zusatzgeb", TJSONValueDataType::jvFloat})
+    KOBU_MODEL_TYP("CTOUP")
+
+public:
+    // The day selection's first item: the competition is not entered into the provisional
+    // time schedule.
+    static QString NotInScheduleText();
+
+    explicit THvkKobuTournamentPartData(TKOBUModelBase *aMasterModel = nullptr);
+    ~THvkKobuTournamentPartData() override;
+
+    // The show: the master when it is one, else none.
+    THvkKobuTournamentData *Tournament() const;
+    // The catalogue of the show's project version; none without one.
+    THvkKobuTournamentPartDefCatalog *Catalog() const;
+    // The catalogue's definition with this TemplateID; none without catalogue or for an
+    // unknown TemplateID.
+    THvkKobuTournamentPartDef *Template() const;
+
+    int Number() const { return fNumber; }
+    // Stores the number; a number at or above the show's NextNumber moves that to the
+    // number plus 1 (never past the largest integer).
+    void SetNumber(int aValue);
+
+    // The test of the competition's kind: AufgabeLP for a definition of the LP kind, else
+    // AufgabeWB. Writing sets both.
+    QString Aufgabe() const;
+    void SetAufgabe(const QString &aValue);
+
+    // The long texts come back without "<p>" and with "</p>" as "<br>"; they are stored
+    // as given.
+    QString AufgabeText() const { return LongText(fAufgabeText); }
+    void SetAufgabeText(const QString &aValue) { fAufgabeText = aValue; }
+    QString AusrText() const { return LongText(fAusrText); }
+    void SetAusrText(const QString &aValue) { fAusrText = aValue; }
+    QString BezeichnungText() const { return LongText(fBezeichnungText); }
+    void SetBezeichnungText(const QString &aValue) { fBezeichnungText = aValue; }
+    QString LeistungsklassenText() const { return LongText(fLeistungsklassenText); }
+    void SetLeistungsklassenText(const QString &aValue) { fLeistungsklassenText = aValue; }
+    QString MaxHorsesText() const { return LongText(fMaxHorsesText); }
+    void SetMaxHorsesText(const QString &aValue) { fMaxHorsesText = aValue; }
+    QString NennGeldText() const { return LongText(fNennGeldText); }
+    void SetNennGeldText(const QString &aValue) { fNennGeldText = aValue; }
+    QString PferdeAlterText() const { return LongText(fPferdeAlterText); }
+    void SetPferdeAlterText(const QString &aValue) { fPferdeAlterText = aValue; }
+    QString RichtverfahrenText() const { return LongText(fRichtverfahrenText); }
+    void SetRichtverfahrenText(const QString &aValue) { fRichtverfahrenText = aValue; }
+    QString TeilnehmerkreisText() const { return LongText(fTeilnehmerkreisText); }
+    void SetTeilnehmerkreisText(const QString &aValue) { fTeilnehmerkreisText = aValue; }
+
+    // The date of the show-day slot TDay; 0 without show or for a TDay outside 1..21.
+    TDateTime Time() const;
+    // Time as "ddd dd.mm.yyyy"; empty without a day.
+    QString TimeAsDayString() const;
+    // The show days as a selection list (the first item: not in the time schedule).
+    QString TimeAsDayStrings() const;
+    // NotInScheduleText for TDay 0 or -1, else "n. " and TimeAsDayString.
+    QString TDayStr() const;
+    // An empty text changes nothing, NotInScheduleText sets TDay 0, any other text sets
+    // TDay to its leading digits (unchanged without).
+    void SetTDayStr(const QString &aValue);
+
+    // The text blocks of the group "CTOUP" of the show's settings for aPropertyName, in
+    // a new list; empty without show or group.
+    std::optional<QList<TKOBUModelBase *>> GetBuildingBlocks(const QString &aPropertyName) override;
+
+    int HvID = 0;
+    QString Comment;
+    QString CommentHistory;
+    QString TitleText;
+    QString SubTitleText;
+    // Honorary prizes and breeders' premiums.
+    QString AddPricesE;
+    QString AddPricesZP;
+    // The stored test for competitions of the LP and of the WB kind.
+    QString AufgabeLP;
+    QString AufgabeWB;
+    QString Bezeichnung1;
+    QString Bezeichnung2;
+    bool ClosedForPros = false;
+    bool EiBeiNennung = false;
+    bool EiBeiStart = false;
+    TVTCWHoPays EiNotForm = TVTCWHoPays::wpUnknown;
+    // Prize money.
+    double Geld = 0;
+    QString GeldText;
+    bool GeldNichtAusgezahlt = false;
+    bool HasLateEntry = false;
+    TVHorseType HorseTyp = TVHorseType::htUnknown;
+    bool International = false;
+    bool IsFinal = false;
+    bool IsQualification = false;
+    // The late-entry fee.
+    double LateEntry = 0;
+    QString Leistungsklassen;
+    // Oldest admitted rider age; 99 means no limit.
+    int MaxAge = 0;
+    int MaxHorses = 0;
+    int MaxRiders = 0;
+    int MaxStartPlaces = 0;
+    int MinAge = 0;
+    // Entry fee (the Einsatz when no start fee is charged).
+    double NennGeld = 0;
+    bool OnlyEinsatz = false;
+    // Distribution of the prize money over the placings.
+    QString Partition;
+    // Admitted horse ages as text.
+    QString PferdeAlter;
+    TVStartSeqType SF = TVStartSeqType::sqtNone;
+    // Base amount added to the entry fee.
+    double Sockelbetrag = 0;
+    TDateTime SpareTime = 0;
+    double Startgeld = 0;
+    // The show-day slot counted from 1; 0 or -1: not in the time schedule.
+    int TDay = 0;
+    // Added to the competition's entry in the time schedule.
+    QString TDayStrText;
+    QString Teilnehmerkreis;
+    QString TemplateID;
+    TVTournamentPartDayTime TimeOfDay = TVTournamentPartDayTime::tpdtNone;
+    // Entries required for the competition to take place.
+    int VN = 0;
+    double Zusatzgebuehr = 0;
+    // Single or team; not stored.
+    TTCParticipationType FE_M = TTCParticipationType::tcptSingle;
+
+private:
+    static QString LongText(const QString &aStored);
+    QObject *TournamentObject() const;
+    QObject *TemplateObject() const;
+    QObject *CatalogObject() const;
+    void IgnoreText(const QString &) {}
+    void IgnoreDate(double) {}
+
+    int fNumber = 0;
+    QString fAufgabeText;
+    QString fAusrText;
+    QString fBezeichnungText;
+    QString fLeistungsklassenText;
+    QString fMaxHorsesText;
+    QString fNennGeldText;
+    QString fPferdeAlterText;
+    QString fRichtverfahrenText;
+    QString fTeilnehmerkreisText;
+};
+
+// The competitions of a show in their order. The list owns its parts and the template
+// parts offered for new ones; a part added gets the list's show as master.
+class THvkKobuTournamentPartsData : public THvkJSONList<THvkKobuTournamentPartData>
+{
+    Q_OBJECT
+
+public:
+    explicit THvkKobuTournamentPartsData(THvkKobuTournamentData *aTournament = nullptr,
+                                         QObject *aParent = nullptr);
+    ~THvkKobuTournamentPartsData() override;
+
+    // The show the list belongs to; none once the show is gone.
+    THvkKobuTournamentData *Tournament() const;
+    void SetTournament(THvkKobuTournamentData *aValue);
+
+    // Template parts offered for new competitions (filled by the version module).
+    TKOBUModelList<THvkKobuTournamentPartData> &TemplatesTP() { return *fTemplatesTP; }
+
+    // Appends a part (the list takes it over; its master becomes the list's show) and
+    // returns its index; a part already in the list keeps its place. None gives -1; an
+    // object of another class is refused with an error and stays with the caller.
+    int Add(THvkJSONData *aPart) override;
+    // Removes and frees a part of the list; returns its former index, -1 for anything
+    // else, which is left alone. (Through the base class the list's generic Remove does
+    // the same without answering.)
+    int Remove(const QObject *aPart);
+    // Removes a part and hands it to the caller; none for a part not in the list.
+    std::unique_ptr<THvkKobuTournamentPartData> Take(const THvkKobuTournamentPartData *aPart);
+    // Puts the parts into aOrder, which must hold exactly the list's parts, each once;
+    // anything else raises an error and leaves the order as it was.
+    void Reorder(const QList<THvkKobuTournamentPartData *> &aOrder);
+
+    THvkKobuTournamentPartData *GetItems(int idx) const { return Item(idx); }
+    // Moves the part one place to the front / the end and returns its new index. The
+    // first part cannot move up, the last not down, a stranger not at all: range error.
+    int Up(const THvkKobuTournamentPartData *aPart);
+    int Down(const THvkKobuTournamentPartData *aPart);
+    // Orders the parts by Number, ascending; equal numbers keep their order.
+    void Sort();
+    // From 0, for every part in order: the larger of the value and its Number, plus 1.
+    // 0 for no parts.
+    int NextFreeNumer() const;
+
+private:
+    QPointer<QObject> fTournament;
+    std::unique_ptr<TKOBUModelList<THvkKobuTournamentPartData>> fTemplatesTP;
+};
