@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcLogin, "kobu.login")
 
 namespace {
@@ -226,12 +228,31 @@ bool TKOBUFMXFrameLogin::eventFilter(QObject *watched, QEvent *event)
                 StartLogin();
             return true;
         }
-    } else if (event->type() == QEvent::FocusIn && watched == EditPWD) {
-        BtnShowPWD->setVisible(true);
-        if (KOBUPlatform::IsCapsLockOn())
-            ShowMsgDlg(QStringLiteral("FESTSTELLTASTE eingeschaltet !"));
+    }
+    if (watched == EditPWD) {
+        if (event->type() == QEvent::FocusIn) {
+            BtnShowPWD->setVisible(true);
+            // Only when the user enters the field: the window coming back (after the
+            // message itself, say) or a popup closing is no entry.
+            if (IsRealFocusChange(static_cast<QFocusEvent *>(event)->reason()))
+                WarnOfCapsLock();
+        } else if (event->type() == QEvent::KeyPress && !KOBUPlatform::IsCapsLockOn()) {
+            fCapsLockTold = false;
+        }
     }
     return TKOBUFMXFrame::eventFilter(watched, event);
+}
+
+void TKOBUFMXFrameLogin::WarnOfCapsLock()
+{
+    // Once per keyboard state: again only after Caps Lock was seen off.
+    if (!KOBUPlatform::IsCapsLockOn()) {
+        fCapsLockTold = false;
+        return;
+    }
+    if (std::exchange(fCapsLockTold, true))
+        return;
+    ShowMsgDlg(QStringLiteral("FESTSTELLTASTE eingeschaltet !"));
 }
 
 void TKOBUFMXFrameLogin::Model2Frame()
