@@ -261,7 +261,15 @@ QString TBasicInformationEvaluation::replaceMeta(const QString &AText,
         if (suppressed) {
             out += text.mid(i, j - i + 1);
         } else {
-            const IBasicUniversalValueRef value = evaluateText(name, AReplacer);
+            IBasicUniversalValueRef value;
+            try {
+                value = evaluateText(name, AReplacer);
+            } catch (const EKOBUError &e) {
+                // Nothing is inserted for a name nested too deeply; the result says why.
+                fValue->Error(QStringLiteral("Exception :") + e.Message());
+                i = j + 1;
+                continue;
+            }
             const QString format;
             TBasicInformationFormatter *formatter =
                 factory() ? factory()->GetFormatter(QStringLiteral("ANSI")) : nullptr;

@@ -716,7 +716,11 @@ QString TBasicInformationInstance::GetAsStringEval(IBasicInformationSource *ASou
     // The parameters are evaluated against ASource; the token itself is not.
     TBasicInformationEvaluation evaluation(this);
     evaluation.redirchain()->AddAny(ASource);
-    return displayWith(evaluation.Param());
+    try {
+        return displayWith(evaluation.Param());
+    } catch (const EKOBUError &e) {
+        return displayWith(QStringLiteral("Exception :") + e.Message());
+    }
 }
 
 QString TBasicInformationInstance::Title()

@@ -222,6 +222,13 @@ private slots:
         QCOMPARE(evaluate(instance.get(), &error), QString());
         QCOMPARE(error, QStringLiteral("Exception :Verschachtelung zu tief>>"));
 
+        // As a meta token it inserts nothing and says why.
+        TBasicInformationEvaluation meta(instance.get());
+        meta.SetResult(QStringLiteral("a{") + text + QStringLiteral("}b"));
+        meta.ReplaceMetaTokensInResult(dict.get());
+        QCOMPARE(meta.Result(), QStringLiteral("ab"));
+        QCOMPARE(meta.Value()->GetError(), QStringLiteral("Exception :Verschachtelung zu tief>>"));
+
         // Cleaning a too deeply nested instance raises the same: token parameters of
         // "IIF" holding instance texts, 40 deep.
         QString nested = DictionaryToken(QStringLiteral("NAME"));
