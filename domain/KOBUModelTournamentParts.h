@@ -88,6 +88,42 @@ class THvkKobuTournamentPartData : public TKOBUModelBase, public IKOBUTextBlockM
     Q_PROPERTY(QString TimeAsDayString READ TimeAsDayString WRITE IgnoreText)
     Q_PROPERTY(QString TimeAsDayStrings READ TimeAsDayStrings WRITE IgnoreText)
     Q_PROPERTY(QString TDayStr READ TDayStr WRITE SetTDayStr)
+    // From the definition.
+    Q_PROPERTY(QString Ausr READ Ausr WRITE IgnoreText)
+    Q_PROPERTY(QString Klasse READ Klasse WRITE IgnoreText)
+    Q_PROPERTY(QString Stars READ Stars WRITE IgnoreText)
+    Q_PROPERTY(QString GespannArt READ GespannArt WRITE IgnoreText)
+    Q_PROPERTY(QString PrKey READ PrKey WRITE IgnoreText)
+    Q_PROPERTY(QString PruefRichtlinienNr READ PruefRichtlinienNr WRITE IgnoreText)
+    Q_PROPERTY(QString DIS READ DIS WRITE IgnoreText)
+    Q_PROPERTY(int Hindernishoehe READ Hindernishoehe WRITE IgnoreInt)
+    Q_PROPERTY(QString LPWB READ LPWB WRITE IgnoreText)
+    Q_PROPERTY(double MinGeld READ MinGeld WRITE IgnoreNumber)
+    Q_PROPERTY(double MaxGeld READ MaxGeld WRITE IgnoreNumber)
+    Q_PROPERTY(double AdditionalNennGeld READ AdditionalNennGeld WRITE IgnoreNumber)
+    Q_PROPERTY(QString Aufgaben READ Aufgaben WRITE IgnoreText)
+    Q_PROPERTY(QString LKL READ LKL WRITE IgnoreText)
+    Q_PROPERTY(QString PferdeAlterL READ PferdeAlterL WRITE IgnoreText)
+    Q_PROPERTY(QString TeilnehmerkreisL READ TeilnehmerkreisL WRITE IgnoreText)
+    Q_PROPERTY(QString MinHorseAge READ MinHorseAge WRITE IgnoreText)
+    // Ages and texts.
+    Q_PROPERTY(int MinYear READ MinYear WRITE SetMinYear)
+    Q_PROPERTY(int MaxYear READ MaxYear WRITE SetMaxYear)
+    Q_PROPERTY(QString AgeClasses READ AgeClasses WRITE IgnoreText)
+    Q_PROPERTY(QString Einsatz READ Einsatz WRITE IgnoreText)
+    Q_PROPERTY(bool HasLateEntryForm READ HasLateEntryForm WRITE SetHasLateEntryForm)
+    Q_PROPERTY(QString HorseTypes READ HorseTypes WRITE IgnoreText)
+    Q_PROPERTY(QString HorseTypAsString READ HorseTypAsString WRITE IgnoreText)
+    Q_PROPERTY(QString SFL READ SFL WRITE IgnoreText)
+    Q_PROPERTY(QString SFAsString READ SFAsString WRITE IgnoreText)
+    Q_PROPERTY(QString Startfolge READ Startfolge WRITE IgnoreText)
+    Q_PROPERTY(QString TimeOfDayStrings READ TimeOfDayStrings WRITE IgnoreText)
+    Q_PROPERTY(QString TimeOfDayAsString READ TimeOfDayAsString WRITE IgnoreText)
+    Q_PROPERTY(QString WhoPaysAsString READ WhoPaysAsString WRITE IgnoreText)
+    Q_PROPERTY(QString MaxHorsesList READ MaxHorsesList WRITE IgnoreText)
+    Q_PROPERTY(QString MaxRidersList READ MaxRidersList WRITE IgnoreText)
+    Q_PROPERTY(QString MaxHorsesAsString READ MaxHorsesAsString WRITE SetMaxHorsesAsString)
+    Q_PROPERTY(QString MaxRidersAsString READ MaxRidersAsString WRITE SetMaxRidersAsString)
     KOBU_JSON_PROPERTIES(
         THvkKobuTournamentPartData, TKOBUModelBase, {"HvID", "hvid"}, {"Comment", "Comment"},
         {"CommentHistory", "CommentH"}, {"Number", "Number"}, {"TitleText", "TitleText"},
@@ -177,6 +213,102 @@ public:
     // TDay to its leading digits (unchanged without).
     void SetTDayStr(const QString &aValue);
 
+    // ---- read from the definition (empty, 0 or as said without one) ----
+    QString Ausr() const;
+    QString Klasse() const;
+    QString Stars() const;
+    QString GespannArt() const;
+    QString PrKey() const;
+    // The definition's judging procedure.
+    QString PruefRichtlinienNr() const;
+    // The discipline; "no Template" without definition.
+    QString DIS() const;
+    int Hindernishoehe() const;
+    // "LP" or "WB" by the definition's kind, else "".
+    QString LPWB() const;
+    double MinGeld() const;
+    // The definition's highest prize money; 999999999 when it sets none.
+    double MaxGeld() const;
+    // The show's surcharge on entry fees; 0 without show, and 0 for a WB competition
+    // when the show takes no surcharge for WB.
+    double AdditionalNennGeld() const;
+    // The tests offered, ";"-separated: each item of the definition's "," list, preceded
+    // once by its leading part before "/" ("A1,A3/A5" gives "A1;A3;A3/A5").
+    QString Aufgaben() const;
+    // The performance-class choices, ";"-separated; with ",ohne" twins when the
+    // definition admits riders without licence.
+    QString LKL() const;
+    // The horse-age choices of the definition's horse age, its own text first when the
+    // choices lack it.
+    QString PferdeAlterL() const;
+    // The participant names, and the stored Teilnehmerkreis when it is none of them (a
+    // bound drop-down would otherwise show and write back the first name).
+    QString TeilnehmerkreisL() const;
+    // The admitted horse age on the competition's day: the definition's text, raised by
+    // one year for the configured judging procedures before the configured date.
+    QString MinHorseAge() const;
+
+    // ---- ages ----
+    // The reference year minus MinAge / MaxAge. The reference year is that of the
+    // competition's day, else of the show's first day, else of today.
+    int MinYear() const;
+    int MaxYear() const;
+    // MinAge from the reference year (never below 0); MaxAge likewise (99 when the
+    // result is 0 or less).
+    void SetMinYear(int aValue);
+    void SetMaxYear(int aValue);
+    // The birth years as text: "05-03", "02+ält.", "06+jün."; "" without age limit.
+    QString AgeClasses() const;
+
+    // ---- texts and choices ----
+    // "Einsatz: 7,50" without start fee, else "Nenngeld: 7,50 Startgeld: 5,00"
+    // ("Nenng.: … Startg.: …" for two stars and more).
+    QString Einsatz() const;
+    bool HasLateEntryForm() const { return HasLateEntry; }
+    // Sets HasLateEntry; the late-entry fee becomes NennGeld, or 0 when switched off.
+    void SetHasLateEntryForm(bool aValue);
+    // One entry per TVHorseType value.
+    static QString HorseTypes();
+    QString HorseTypAsString() const;
+    static QString SFL();
+    QString SFAsString() const;
+    // The letter of the general start order for this competition's number in the
+    // show's week; "" for other start orders, without show or for a number below 1.
+    QString Startfolge() const;
+    // One entry per TVTournamentPartDayTime value.
+    static QString TimeOfDayStrings();
+    QString TimeOfDayAsString() const;
+    // "Paar", "Quadrille", "Gruppe", "Mannschaft", "Stafette" or "".
+    QString WhoPaysAsString() const;
+    // ";1;2;3", and the stored value when it is none of them.
+    QString MaxHorsesList() const;
+    QString MaxRidersList() const;
+    // The number when above 0, else ""; writing reads an integer (0 for no number).
+    QString MaxHorsesAsString() const;
+    QString MaxRidersAsString() const;
+    void SetMaxHorsesAsString(const QString &aValue);
+    void SetMaxRidersAsString(const QString &aValue);
+
+    // ---- rules ----
+    // Sets up a new competition from aTemplate: key, number (the show's next), names,
+    // prize money, prizes, horses, participants, classes, fees with the show's
+    // surcharge, start order, who pays; VN 15, no day, no time of day; then the ages.
+    void InitFromTemplate(const THvkKobuTournamentPartDef &aTemplate);
+    // Moves the competition to aTemplate: key, names (a second name only when the
+    // definition has one), prizes, horses, participants, classes, start order, who pays,
+    // then the ages. Number, money, day and texts stay.
+    void ChangeTemplate(const THvkKobuTournamentPartDef &aTemplate);
+    // The base amount allowed for this prize money, in whole cents, never below 0.
+    double CheckSockelBertrag(double aSockelBetrag, double aGeld) const;
+    // Sets prize money and base amount and recomputes entry and start fee from the
+    // definition and the catalogue's price table (LP competitions only; fees of other
+    // kinds are entered by hand). Amounts are stored in whole cents. Answers the lines
+    // for the user, "" exactly when prize money and fees stayed as they were; without
+    // definition "Prüfungsdefinition nicht gefunden.", without price row "Keinen
+    // Eintrag gefunden". Fills an empty Partition for prize money above 4000.
+    QString UpdatePrices(double aGeld, double aSockel, bool aOnlyEinsatz, bool aNichtAusgezahlt,
+                         bool aLateEntry);
+
     // The text blocks of the group "CTOUP" of the show's settings for aPropertyName, in
     // a new list; empty without show or group.
     std::optional<QList<TKOBUModelBase *>> GetBuildingBlocks(const QString &aPropertyName) override;
@@ -248,6 +380,14 @@ private:
     QObject *CatalogObject() const;
     void IgnoreText(const QString &) {}
     void IgnoreDate(double) {}
+    void IgnoreInt(int) {}
+    void IgnoreNumber(double) {}
+    // The year MinYear and MaxYear count from.
+    int ReferenceYear() const;
+    // The show's surcharge for a competition of aTemplate.
+    double SurchargeFor(const THvkKobuTournamentPartDef *aTemplate) const;
+    // MinAge and MaxAge from the participants and aTemplate's youngest rider age.
+    void DeriveAges(const THvkKobuTournamentPartDef &aTemplate);
 
     int fNumber = 0;
     QString fAufgabeText;

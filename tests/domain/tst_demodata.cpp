@@ -1,4 +1,5 @@
 #include "KOBUError.h"
+#include "KOBUModelProjectVersions.h"
 #include "KOBUModelSettings.h"
 #include "KOBUModelText.h"
 #include "KOBUModelTournament.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,66 @@ private slots:
                              return std::make_unique<THvkKobuTournamentPartData>();
                          return show(aEntry);
                      });
+    }
+
+    // The fees of every demo competition are what the price table of its catalogue gives:
+    // recomputing them with the competition's own values changes and reports nothing.
+    // Competition templates belong to no show, so their fees carry no surcharge.
+    void feesFollowThePriceTables()
+    {
+        QMap<QString, QJsonObject> tables;
+        for (const TDemoModel &m :
+             demoModels(QStringLiteral("valueObjects"), QStringLiteral("model")))
+            tables.insert(m.entry.value(QStringLiteral("key")).toString(), m.model);
+        std::vector<std::unique_ptr<THvkKobuTournamentPartDefCatalog>> catalogues;
+        for (const TDemoModel &m :
+             demoModels(QStringLiteral("catalogues"), QStringLiteral("model"))) {
+            catalogues.push_back(std::make_unique<THvkKobuTournamentPartDefCatalog>());
+            catalogues.back()->SetAsJSON(m.model);
+        }
+
+        QList<TDemoModel> shows = demoModels(QStringLiteral("prepared"), QStringLiteral("show"));
+        shows += demoModels(QStringLiteral("versions"), QStringLiteral("show"));
+        shows += demoModels(QStringLiteral("templates"), QStringLiteral("model"));
+        int checked = 0;
+        for (const TDemoModel &m : shows) {
+            TKOBUModelProjectVersion version;
+            THvkKobuTournamentData *show = version.Tournament();
+            TDateTime day = KOBUMaxDateTime;
+            if (m.entry.value(QStringLiteral("typ")).toString() == QStringLiteral("CTOUP")) {
+                auto *part = new THvkKobuTournamentPartData();
+                part->SetAsJSON(m.model);
+                show->TournamentParts()->Add(part);
+            } else {
+                show->SetAsJSON(m.model);
+                day = show->StartOfT();
+            }
+            // The catalogue valid on the show's first day; the newest for templates.
+            const THvkKobuTournamentPartDefCatalog *valid = nullptr;
+            for (const auto &c : catalogues) {
+                if (c->ValidFrom <= day && (!valid || c->ValidFrom > valid->ValidFrom))
+                    valid = c.get();
+            }
+            QVERIFY2(valid, qPrintable(m.where));
+            version.Catalog()->SetAsJSON(
+                QJsonDocument::fromJson(valid->GetAsJSONText().toUtf8()).object());
+            TKOBUModelValueObject table;
+            table.SetAsJSON(tables.value(QString::number(valid->PriceTableID)));
+            version.Catalog()->PriceTable().FillFrom(&table);
+
+            THvkKobuTournamentPartsData *parts = show->TournamentParts();
+            for (int i = 0; i < parts->Count(); ++i) {
+                THvkKobuTournamentPartData *p = parts->GetItems(i);
+                const QString where = m.where + QStringLiteral(", competition %1").arg(p->Number());
+                const QString before = p->GetAsJSONText();
+                const QString text = p->UpdatePrices(p->Geld, p->Sockelbetrag, p->OnlyEinsatz,
+                                                     p->GeldNichtAusgezahlt, p->HasLateEntry);
+                QVERIFY2(text.isEmpty(), qPrintable(where + QStringLiteral(": ") + text));
+                QVERIFY2(p->GetAsJSONText() == before, qPrintable(where));
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, 10);
     }
 };
 

@@ -66,6 +66,19 @@ private:
         QVERIFY(aShow->SetAsJSONText(model(QStringLiteral("4712"), QStringLiteral("VERSION"))));
     }
 
+    // The catalogue of the show's first day with its price table, read into the show's
+    // catalogue as the project module does.
+    void readCatalogue(THvkKobuTournamentData *aShow)
+    {
+        THvkKobuTournamentPartDefCatalog *catalog = aShow->Catalog();
+        QVERIFY(catalog->SetAsJSONText(
+            model(FormatDateTime(QStringLiteral("yyyymmdd"), aShow->CatalogDate()),
+                  QStringLiteral("CAT"))));
+        TKOBUModelValueObject prices;
+        readValueObject(QString::number(catalog->PriceTableID), prices);
+        catalog->PriceTable().FillFrom(&prices);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -173,14 +186,23 @@ private slots:
                  QStringLiteral("Sa. vorm.: 1; nachm.: 2\r\nSo. vorm.: 3\r\n"));
 
         // The catalogue of the show's day knows every competition's definition.
+        readCatalogue(show);
         THvkKobuTournamentPartDefCatalog *catalog = show->Catalog();
-        QVERIFY(catalog->SetAsJSONText(
-            model(FormatDateTime(QStringLiteral("yyyymmdd"), show->CatalogDate()),
-                  QStringLiteral("CAT"))));
         QCOMPARE(catalog->GetKey(), QStringLiteral("CAT2025-01-01"));
         for (int i = 0; i < show->TournamentParts()->Count(); ++i) {
             const THvkKobuTournamentPartData *part = show->TournamentParts()->GetItems(i);
             QVERIFY2(part->Template(), qPrintable(part->TemplateID));
+        }
+
+        // Their fees are what the catalogue's price table gives: recomputed with their own
+        // values, nothing moves.
+        for (int i = 0; i < show->TournamentParts()->Count(); ++i) {
+            THvkKobuTournamentPartData *part = show->TournamentParts()->GetItems(i);
+            const QString before = part->GetAsJSONText();
+            QCOMPARE(part->UpdatePrices(part->Geld, part->Sockelbetrag, part->OnlyEinsatz,
+                                        part->GeldNichtAusgezahlt, part->HasLateEntry),
+                     QString());
+            QCOMPARE(part->GetAsJSONText(), before);
         }
     }
 
@@ -424,6 +446,57 @@ private slots:
         }
         QVERIFY(qualifications >= 7);
         QCOMPARE(lookup.Short(1, 99), QString());
+    }
+
+    // A competition set up from a catalogue definition gets the fees of the price table
+    // and keeps them, with its day, through saving and reading back.
+    void aCompetitionFromTheCatalogueKeepsItsFees()
+    {
+        TKOBUModelProjectHeader header;
+        header.ID = 4712;
+        TKOBUModelProjectHandling handling(&header);
+        THvkKobuTournamentData *show = nullptr;
+        readNewestShow(handling, show);
+        QVERIFY(show);
+        readCatalogue(show);
+        THvkKobuTournamentPartDefCatalog *catalog = show->Catalog();
+        QCOMPARE(catalog->PriceTableID, qint64(9025));
+
+        const THvkKobuTournamentPartDef *def = catalog->DefByKey(QStringLiteral("LP-DRE-A"));
+        QVERIFY(def);
+        auto *part = new THvkKobuTournamentPartData();
+        show->TournamentParts()->Add(part);
+        part->InitFromTemplate(*def);
+        part->SetTDayStr(QStringLiteral("2"));
+        // The row's 7,50 and 5,50 with the show's surcharge of 2,50.
+        QCOMPARE(part->UpdatePrices(300, 0, false, false, false), QString());
+        QCOMPARE(part->Geld, 300.0);
+        QCOMPARE(part->NennGeld, 10.0);
+        QCOMPARE(part->Startgeld, 5.5);
+        // A late entry doubles the entry fee without the surcharge.
+        part->HasLateEntry = true;
+        QCOMPARE(part->UpdatePrices(300, 0, false, false, true),
+                 QStringLiteral("Nenngeld/Startgeld korrigiert"));
+        QCOMPARE(part->NennGeld, 17.5);
+
+        const QVariantList args = show->GetArgsToSaveOnSync();
+        QCOMPARE(fConnector->Request(QStringLiteral("KOBUSAVEMODEL"), args).toString(),
+                 QStringLiteral("OK"));
+        TKOBUModelProjectHandling again(&header);
+        THvkKobuTournamentData *reloaded = nullptr;
+        readNewestShow(again, reloaded);
+        QVERIFY(reloaded);
+        THvkKobuTournamentPartsData *parts = reloaded->TournamentParts();
+        QCOMPARE(parts->Count(), show->TournamentParts()->Count());
+        const THvkKobuTournamentPartData *back = parts->GetItems(parts->Count() - 1);
+        QCOMPARE(back->Number(), part->Number());
+        QCOMPARE(back->TemplateID, QStringLiteral("LP-DRE-A"));
+        QCOMPARE(back->Geld, 300.0);
+        QCOMPARE(back->NennGeld, 17.5);
+        QCOMPARE(back->Startgeld, 5.5);
+        QCOMPARE(back->HasLateEntry, true);
+        QCOMPARE(back->TDay, 2);
+        QCOMPARE(back->TimeAsDayString(), part->TimeAsDayString());
     }
 };
 
