@@ -3,13 +3,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+# Every tracked C++ file keeps the committed .clang-format layout.
+./scripts/check-format.sh
 # ccache keeps rebuilds of other clones and work trees of this repository short.
 launcher=()
 if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOBU_SANITIZE=ON -DKOBU_BUILD_TESTS=ON "${launcher[@]}"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOBU_SANITIZE=ON -DKOBU_BUILD_TESTS=ON -DKOBU_WERROR=ON "${launcher[@]}"
 cmake --build build-test
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

@@ -1,5 +1,6 @@
 #include "KOBUDlgMain.h"
 
+#include "HvkBasicStringProcs.h"
 #include "KOBUAppInfo.h"
 #include "KOBUClock.h"
 #include "KOBUDlgMessage.h"
@@ -17,11 +18,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -32,20 +35,16 @@ namespace {
 
 const QColor kCategoryFill(0x07, 0x75, 0x68);
 
-// Clears a flag when it goes out of scope, whatever way the scope is left.
-class FlagGuard
+const QString &busyText()
 {
-public:
-    explicit FlagGuard(bool &aFlag)
-        : fFlag(aFlag)
-    {
-        fFlag = true;
-    }
-    ~FlagGuard() { fFlag = false; }
+    static const QString text = QStringLiteral("Ich arbeite noch, bitte warten...");
+    return text;
+}
 
-private:
-    bool &fFlag;
-};
+void showError(const std::exception &e)
+{
+    ShowMsgDlg(errorText(e), false, QStringLiteral("Fehler..."));
+}
 
 } // namespace
 
@@ -55,9 +54,15 @@ TKOBUMainDlg::TKOBUMainDlg(QWidget *AOwner)
     showing = false;
     KOBUGuiThread::SetClosingDown(false);
     FController = std::make_unique<TKOBUController>();
-    FController->SetDoDisplayChangeDropScope([this](TKOBUControllerStackEntry e) { ScopeDrop(e); });
+    // A drop asked for by a view runs once the view's handler has returned: it hides and
+    // may free the frame whose handler asks.
+    FController->SetDoDisplayChangeDropScope([this](TKOBUControllerStackEntry e) {
+        QTimer::singleShot(0, this, [this, e] { RequestDrop(e); });
+    });
     FController->SetDoDisplayChangePushScope([this](TKOBUControllerStackEntry e) { ScopePush(e); });
     FController->SetDoDisplayChangeSelectModule([this](TKOBUModuleBase *m) { SelectModule(m); });
+    connect(FController.get(), &TKOBUController::BusyEnded, this, &TKOBUMainDlg::RunDeferred,
+            Qt::QueuedConnection);
     BuildForm();
     KOBUDialogs::SetOwner(this);
     FormCreate();
@@ -134,10 +139,14 @@ void TKOBUMainDlg::BuildForm()
     left->setSpacing(0);
     left->addWidget(ModuleList, 1);
     left->addWidget(fFooter);
-    connect(ModuleList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        if (!fFilling && fItems.contains(item))
-            ModuleListItemSelected(item);
+    // Moving the current item selects it, by mouse or by keyboard; the list's own
+    // changes while it is filled do not count.
+    connect(ModuleList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (!fFilling)
+            ModuleListItemMoved(item);
     });
+    ModuleList->installEventFilter(this);
+    ModuleList->viewport()->installEventFilter(this);
 
     PanelData = new QWidget;
     PanelData->setObjectName(QStringLiteral("PanelData"));
@@ -155,8 +164,10 @@ void TKOBUMainDlg::BuildForm()
     Splitter1->setStretchFactor(1, 1);
     // A column width the user drags is the one the next scaling starts from.
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
-        if (LayoutLeft->isVisible())
+        if (LayoutLeft->isVisible()) {
             fLeftWidth = Splitter1->sizes().value(0);
+            fLeftUnscaled = fScale > 0 ? fLeftWidth / double(fScale) : fLeftWidth;
+        }
     });
 
     auto *central = new QWidget(this);
@@ -171,7 +182,6 @@ void TKOBUMainDlg::BuildForm()
 void TKOBUMainDlg::FormCreate()
 {
     setUpdatesEnabled(false);
-    fItemClicked = false;
 
     const QString version = KOBUProgramVersion();
     fFooter->setText(QStringLiteral("  KOBU ") + version);
@@ -256,10 +266,11 @@ void TKOBUMainDlg::SetDisplayScale(double aScale)
     if (!(aScale > 0) || !std::isfinite(aScale))
         return;
     ApplyScale(float(aScale));
-    // The module list's column grows and shrinks with the scale from its unscaled width.
-    if (fLeftWidth > 0 && fScale > 0)
-        SetLeftWidth(int(aScale * int(fLeftWidth / fScale)));
     fScale = float(aScale);
+    // The module list's column grows and shrinks with the scale from its unscaled width,
+    // which stays as it is, so no pixel is lost however often the scale changes.
+    if (fLeftWidth > 0)
+        ApplyLeftWidth(int(std::lround(aScale * fLeftUnscaled)));
 }
 
 void TKOBUMainDlg::showEvent(QShowEvent *event)
@@ -304,6 +315,12 @@ void TKOBUMainDlg::SetBackButtonWidth(int aWidth)
 }
 
 void TKOBUMainDlg::SetLeftWidth(int aWidth)
+{
+    fLeftUnscaled = fScale > 0 ? aWidth / double(fScale) : aWidth;
+    ApplyLeftWidth(aWidth);
+}
+
+void TKOBUMainDlg::ApplyLeftWidth(int aWidth)
 {
     fLeftWidth = aWidth;
     LayoutLeft->setVisible(aWidth > 0);
@@ -365,9 +382,10 @@ void TKOBUMainDlg::ShowModules(TKOBUModuleBase *aModule)
     fItemModules.clear();
     fItemCategories.clear();
 
-    const QString categoriesText = aModule->CategoriesToShow();
-    const QStringList categories =
-        categoriesText.isEmpty() ? QStringList() : categoriesText.split(QLatin1Char(';'));
+    // Categories are a ;-list whose names may be quoted (and then hold a ";").
+    const QStringList categories = SemiFields(aModule->CategoriesToShow());
+    // A move the user made in the list that is rebuilt now is over.
+    fPendingMove = nullptr;
     QList<QTreeWidgetItem *> categoryItems;
     QFont categoryFont = ModuleList->font();
     categoryFont.setPixelSize(qMax(1, int(std::lround(16 * KOBUScaling::Scale(ModuleList)))));
@@ -476,21 +494,71 @@ void TKOBUMainDlg::SaveActiveFrameLocally()
         local->SaveModel(model->GetModelToSave(), {});
 }
 
+bool TKOBUMainDlg::RefusedWhileBusy()
+{
+    if (!FController->Busy())
+        return false;
+    ShowMsgDlg(busyText(), false);
+    return true;
+}
+
 void TKOBUMainDlg::ModuleListItemSelected(QTreeWidgetItem *AItem)
 {
-    if (fItemClicked) {
-        ShowMsgDlg(QStringLiteral("Ich arbeite noch, bitte warten..."), false);
+    if (RefusedWhileBusy())
+        return;
+    SelectListItem(AItem);
+}
+
+void TKOBUMainDlg::ModuleListItemMoved(QTreeWidgetItem *AItem)
+{
+    // A category row selects nothing.
+    if (!fItems.contains(AItem))
+        return;
+    // A move during a running selection waits for it; the last move wins.
+    if (FController->Busy()) {
+        fPendingMove = ItemModule(int(fItems.indexOf(AItem)));
         return;
     }
-    FlagGuard busy(fItemClicked);
+    SelectListItem(AItem);
+}
+
+void TKOBUMainDlg::RunDeferred()
+{
+    if (FController->Busy())
+        return;
+    if (fPendingDrop) {
+        const TKOBUControllerStackEntry entry = *std::exchange(fPendingDrop, std::nullopt);
+        fPendingMove = nullptr;
+        ScopeDrop(entry);
+        return;
+    }
+    if (TKOBUModuleBase *module = std::exchange(fPendingMove, nullptr)) {
+        const int idx = int(fItemModules.indexOf(module));
+        if (idx >= 0 && ItemIndex() == idx)
+            SelectListItem(fItems[idx]);
+    }
+}
+
+void TKOBUMainDlg::SelectListItem(QTreeWidgetItem *AItem)
+{
+    TKOBUController::TBusyScope busy(*FController);
     const auto idleProgress = qScopeGuard([this] { SetProgress(0); });
     if (!AItem)
         return;
     try {
         SelectItem(AItem);
     } catch (const std::exception &e) {
-        ShowMsgDlg(errorText(e), false, QStringLiteral("Fehler..."));
+        showError(e);
     }
+}
+
+int TKOBUMainDlg::IndexOfModule(const TKOBUModuleBase *aModule) const
+{
+    for (int i = 0; aModule && i < fItemModules.size(); ++i) {
+        if (fItemModules[i] == aModule)
+            return i;
+    }
+    return -1;
 }
 
 void TKOBUMainDlg::SelectItem(QTreeWidgetItem *AItem)
@@ -503,37 +571,65 @@ void TKOBUMainDlg::SelectItem(QTreeWidgetItem *AItem)
     ModuleList->scrollToItem(AItem);
     SetProgress(10);
     ProcessMessages();
-    SaveActiveFrameLocally();
+    // What the frame left could not save locally is shown; the user still gets where
+    // they asked to go.
+    try {
+        SaveActiveFrameLocally();
+    } catch (const std::exception &e) {
+        showError(e);
+    }
     SetProgress(20);
     ProcessMessages();
     TKOBUFMXFrame *frame = FrameFor(M);
     SetProgress(50);
     ProcessMessages();
-    if (actFrame && actFrame != frame)
-        actFrame->setVisible(false);
+    const QPointer<TKOBUFMXFrame> previous = actFrame;
+    if (previous && previous != frame)
+        previous->setVisible(false);
     if (frame)
         frame->setVisible(true);
     SetProgress(60);
     ProcessMessages();
-    M->Select();
-    if (frame) {
-        frame->Model2Frame();
-        ScaleFrame(frame);
+    try {
+        M->Select();
+        if (frame) {
+            frame->Model2Frame();
+            ScaleFrame(frame);
+        }
+    } catch (...) {
+        // A frame that was not filled must not stay on screen (leaving it would write
+        // its stale controls into the models): the frame shown before comes back.
+        TKOBUFMXFrame *keep = previous ? previous.data() : ScopeFrame();
+        if (frame && frame != keep)
+            frame->setVisible(false);
+        if (keep)
+            keep->setVisible(true);
+        actFrame = keep;
+        SetItemIndex(IndexOfModule(keep ? keep->Module() : nullptr));
+        throw;
     }
     SetProgress(70);
     actFrame = frame;
     SetBackButtonWidth(M->ShowBackButton() ? 250 : 0);
 }
 
+TKOBUFMXFrame *TKOBUMainDlg::ScopeFrame() const
+{
+    return FController->Scopes().isEmpty() ? nullptr
+                                           : FController->Frame(FController->Scopes().top().Module);
+}
+
 void TKOBUMainDlg::ScopePush(TKOBUControllerStackEntry aScopeEntry)
 {
+    TKOBUController::TBusyScope busy(*FController);
     TKOBUControllerStackEntry entry = aScopeEntry;
     if (fLeftWidth == 0)
-        SetLeftWidth(int(ScreenFactor() * 300));
+        SetLeftWidth(int(std::lround(ScreenFactor() * 300)));
     if (SplitterWidth() == 0)
         SetSplitterWidth(5);
+    entry.BackIdx = ItemIndex();
     if (!entry.DoSetIndex)
-        entry.idx = ItemIndex();
+        entry.idx = entry.BackIdx;
     FController->Scopes().push(entry);
     HideDataControls();
 
@@ -551,7 +647,7 @@ void TKOBUMainDlg::ScopePush(TKOBUControllerStackEntry aScopeEntry)
     ShowModules(module);
     if (entry.DoSetIndex) {
         SetItemIndex(entry.idx);
-        ModuleListItemSelected(Item(entry.idx));
+        SelectListItem(Item(entry.idx));
     }
     SetProgress(0);
 }
@@ -562,38 +658,55 @@ void TKOBUMainDlg::HideDataControls()
         w->setVisible(false);
 }
 
+void TKOBUMainDlg::RequestDrop(TKOBUControllerStackEntry aScopeEntry)
+{
+    if (FController->Busy())
+        fPendingDrop = aScopeEntry;
+    else
+        ScopeDrop(aScopeEntry);
+}
+
 void TKOBUMainDlg::ScopeDrop(TKOBUControllerStackEntry aScopeEntry)
 {
     if (FController->Scopes().isEmpty())
         return;
+    TKOBUController::TBusyScope busy(*FController);
+    // What the user entered in the scope that is left is kept first; that frame is then
+    // no longer the active one.
+    try {
+        SaveActiveFrameLocally();
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+    actFrame = nullptr;
     TKOBUModuleBase *M = FController->Scopes().top().Module;
     HideDataControls();
     FrameFor(M);
     M->Select();
     ShowModules(M);
-    // Back in the scope below, select the item the user came from: the index that was
-    // recorded in the dropped entry when it was pushed.
-    const int idx = aScopeEntry.idx >= 0 && aScopeEntry.idx < ItemCount() ? aScopeEntry.idx : 0;
+    // Back in the scope below, select the item the user came from.
+    const int idx =
+        aScopeEntry.BackIdx >= 0 && aScopeEntry.BackIdx < ItemCount() ? aScopeEntry.BackIdx : 0;
     SetItemIndex(idx);
-    ModuleListItemSelected(Item(idx));
+    SelectListItem(Item(idx));
 }
 
 void TKOBUMainDlg::StatusHeaderPanelLeftClick(int PanelIndex)
 {
     if (PanelIndex != 0 || FController->Scopes().size() < 2)
         return;
+    if (RefusedWhileBusy())
+        return;
     ScopeDrop(FController->Scopes().pop());
 }
 
 void TKOBUMainDlg::SelectModule(TKOBUModuleBase *aModule)
 {
-    for (int i = 0; i < fItems.size(); ++i) {
-        if (fItemModules[i] == aModule) {
-            ModuleListItemSelected(fItems[i]);
-            SetItemIndex(i);
-            return;
-        }
-    }
+    const int idx = IndexOfModule(aModule);
+    if (idx < 0)
+        return;
+    ModuleListItemSelected(fItems[idx]);
+    SetItemIndex(idx);
 }
 
 void TKOBUMainDlg::ReceiveNotification(int)
@@ -604,13 +717,34 @@ void TKOBUMainDlg::ReceiveNotification(int)
 
 bool TKOBUMainDlg::FormCloseQuery()
 {
+    // Closing now would have to wait for the work that runs.
+    if (RefusedWhileBusy())
+        return false;
     // The local save happens whether or not the user then closes.
     try {
         SaveActiveFrameLocally();
     } catch (const std::exception &e) {
-        ShowMsgDlg(errorText(e), false, QStringLiteral("Fehler..."));
+        showError(e);
     }
     return ShowMsgDlg(QStringLiteral("KOBU beenden?"), true) == mrOk;
+}
+
+bool TKOBUMainDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ModuleList->viewport() && event->type() == QEvent::MouseButtonPress &&
+        RefusedWhileBusy()) {
+        // A click while busy is turned away before it moves the current item.
+        return true;
+    }
+    if (watched == ModuleList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter selects the current item again, or later, like a move.
+            ModuleListItemMoved(ModuleList->currentItem());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TKOBUMainDlg::closeEvent(QCloseEvent *event)

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -52,15 +53,20 @@ public:
     // class registered without a frame).
     TKOBUFMXFrame *CreateFrameForModule(TKOBUModuleBase *aModule);
     // Shows the module of a list item (also called directly, with no sender).
+    // A click or a direct call: turned away with "Ich arbeite noch, bitte warten..." while
+    // the controller is busy.
     void ModuleListItemSelected(QTreeWidgetItem *AItem);
     void StatusHeaderPanelLeftClick(int PanelIndex);
 
+    // Push records the list's current index in the entry's BackIdx; drop saves the active
+    // frame locally, rebuilds the list below and selects BackIdx again.
     void ScopePush(TKOBUControllerStackEntry aScopeEntry);
     void ScopeDrop(TKOBUControllerStackEntry aScopeEntry);
     void SelectModule(TKOBUModuleBase *aModule);
     void ReceiveNotification(int aMessage) override;
 
     // Saves the active frame locally and asks "KOBU beenden?"; true when the user agrees.
+    // While busy it refuses at once.
     bool FormCloseQuery();
 
     // What the module list shows, for the frame switching and for tests.
@@ -74,12 +80,13 @@ public:
     int BackButtonWidth() const { return fBackWidth; }
     int LeftWidth() const override { return fLeftWidth; }
     int SplitterWidth() const;
-    bool ItemClicked() const { return fItemClicked; }
+    bool Busy() const { return FController->Busy(); }
     QString FooterText() const;
     QString VersionPanelText() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -90,7 +97,9 @@ private:
     void ProcessMessages();
     void SetItemIndex(int idx);
     void SetBackButtonWidth(int aWidth);
+    // Sets the column to aWidth pixels at the current scale.
     void SetLeftWidth(int aWidth);
+    void ApplyLeftWidth(int aWidth);
     void SetSplitterWidth(int aWidth);
     // Scales the fonts and fixed sizes of the data area and the module list.
     void ApplyScale(float aFactor);
@@ -100,6 +109,18 @@ private:
     TKOBUFMXFrame *FrameFor(TKOBUModuleBase *aModule);
     void SaveActiveFrameLocally();
     void SelectItem(QTreeWidgetItem *AItem);
+    // The selection itself, also made by push and drop (busy themselves).
+    void SelectListItem(QTreeWidgetItem *AItem);
+    // The current item moved (mouse or keyboard) or Enter was pressed on it.
+    void ModuleListItemMoved(QTreeWidgetItem *AItem);
+    // Shows the busy message when busy; returns whether it did.
+    bool RefusedWhileBusy();
+    // Runs a drop or the last move that waited for the busy state to end.
+    void RunDeferred();
+    void RequestDrop(TKOBUControllerStackEntry aScopeEntry);
+    int IndexOfModule(const TKOBUModuleBase *aModule) const;
+    // The frame of the module on top of the scope stack, if any.
+    TKOBUFMXFrame *ScopeFrame() const;
 
     std::unique_ptr<TKOBUController> FController;
     std::unique_ptr<TKOBUModuleLogin> lm;
@@ -107,11 +128,15 @@ private:
     TKOBUModelPersistancyHandler *fErrorHandler = nullptr;
     float fScale = 1;
     float FDisplayScale = 1;
-    bool fItemClicked = false;
+    // The module of the last keyboard move made while busy, and a drop asked for then.
+    QPointer<TKOBUModuleBase> fPendingMove;
+    std::optional<TKOBUControllerStackEntry> fPendingDrop;
     bool showing = false;
     bool fFilling = false;
     int fBackWidth = 0;
     int fLeftWidth = 0;
+    // The column's width at scale 1.
+    double fLeftUnscaled = 0;
 
     QWidget *StatusHeader = nullptr;
     QToolButton *fBackPanel = nullptr;

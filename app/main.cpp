@@ -1,14 +1,13 @@
 #include "HvkJSONObjects.h"
+#include "KOBUApplication.h"
 #include "KOBUDlgMain.h"
 #include "KOBUFrameRegistration.h"
 #include "KOBUGuiThread.h"
 #include "KOBUSyncMessageRouting.h"
 
-#include <QApplication>
-
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TKOBUApplication app(argc, argv);
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [] { KOBUGuiThread::SetClosingDown(true); });
     RegisterContactModels();

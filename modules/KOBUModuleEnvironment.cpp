@@ -122,9 +122,11 @@ TKOBULoginFetch TKOBUModuleEnvironment::FetchLoginData(TKOBUModelPersistancyHand
     } catch (const std::exception &e) {
         fetch.Result = TKOBULoginError::vleUnknown;
         fetch.Msg = errorText(e);
+        fetch.AnswerError = fetch.Msg;
     } catch (...) {
         fetch.Result = TKOBULoginError::vleUnknown;
         fetch.Msg = QStringLiteral("Unbekannter Fehler bei der Anmeldung.");
+        fetch.AnswerError = fetch.Msg;
     }
     return fetch;
 }
@@ -136,12 +138,14 @@ TKOBULoginError TKOBUModuleEnvironment::ApplyLoginData(const TKOBULoginFetch &aF
         result = applyLoginData(aFetch);
     } catch (const std::exception &e) {
         msg = errorText(e);
+        AnswerError = msg;
         result = TKOBULoginError::vleUnknown;
     }
     if (result != TKOBULoginError::vleOK)
         forgetEnvironment();
     if (result == TKOBULoginError::vleUnknown)
-        qCInfo(lcModules).noquote() << "login ended without a result:" << msg;
+        qCInfo(lcModules).noquote()
+            << "login ended without a result:" << (AnswerError.isEmpty() ? msg : AnswerError);
     return result;
 }
 
@@ -149,6 +153,7 @@ TKOBULoginError TKOBUModuleEnvironment::applyLoginData(const TKOBULoginFetch &aF
 {
     Passwort = aFetch.Password;
     msg = aFetch.Msg;
+    AnswerError = aFetch.AnswerError;
     fEnvModel->UserID = aFetch.User;
     fEnvModel->Password = aFetch.Password;
     fEnvModel->IsAdmin = false;
@@ -173,8 +178,12 @@ TKOBULoginError TKOBUModuleEnvironment::applyLoginData(const TKOBULoginFetch &aF
         const QString error = fEnvModel->LoadError;
         fEnvModel->SetStatus(TKOBUModelStatus::vmsUnknown);
         fEnvModel->LoadError.clear();
-        result = error == QStringLiteral("noUser") ? TKOBULoginError::vleNoUser
-                                                   : TKOBULoginError::vleUnknown;
+        if (error == QStringLiteral("noUser")) {
+            result = TKOBULoginError::vleNoUser;
+        } else {
+            result = TKOBULoginError::vleUnknown;
+            AnswerError = error;
+        }
     } else {
         fEnvModel->IsAdmin = msg == QStringLiteral("Admin-Login");
     }

@@ -30,6 +30,9 @@ struct TKOBULoginFetch
     QString Password;
     // The authentication's message (the server's text after a refusal) or the error.
     QString Msg;
+    // Why a login that got an answer could not be used: a step of this program failed
+    // on it. Empty when there was no answer (no connection, an incomplete answer).
+    QString AnswerError;
     // The environment's JSON text.
     std::optional<QString> Environment;
     // The JSON texts of the templates of the new shows by key (none: not loaded).
@@ -71,8 +74,9 @@ public:
     // The GUI thread's part: reads what FetchLoginData fetched into the environment
     // model (headers count as loaded) and the templates of the new shows; sets msg.
     // Never throws: any error ends as vleUnknown (msg then holds its text).
-    //  - no handler, no connection, an incomplete answer, an environment that does not
-    //    load, any error: vleUnknown;
+    //  - no handler, no connection, an incomplete answer: vleUnknown, AnswerError empty;
+    //  - an environment that does not load, the server's error instead of it, any error
+    //    of ours: vleUnknown, AnswerError says why;
     //  - status other than "OK" (any case): vleBadCredentials, msg the server's text,
     //    the model's project list cleared;
     //  - environment answer "noUser": vleNoUser;
@@ -91,6 +95,9 @@ public:
     QString msg;
     // The password of the login (kept in memory only).
     QString Passwort;
+    // After vleUnknown: why the server's answer could not be used; empty when there was
+    // no answer.
+    QString AnswerError;
 
 private:
     TKOBULoginError applyLoginData(const TKOBULoginFetch &aFetch);

@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     qt6-httpserver-dev qt6-websockets-dev libxkbcommon-dev
     qtkeychain-qt6-dev libx11-dev libssl-dev zlib1g-dev
-    python3 openssl ccache
+    python3 openssl ccache clang-format
     xvfb xauth
 )
 missing=()

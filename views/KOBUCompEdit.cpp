@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -100,6 +101,11 @@ std::optional<double> readMoney(QString text)
 
 } // namespace
 
+bool IsRealFocusChange(Qt::FocusReason aReason)
+{
+    return aReason != Qt::ActiveWindowFocusReason && aReason != Qt::PopupFocusReason;
+}
+
 void NotifyFrameUpdate(QWidget *aControl)
 {
     for (QWidget *w = aControl ? aControl->parentWidget() : nullptr; w; w = w->parentWidget()) {
@@ -122,15 +128,24 @@ TKOBUBasicEdit::TKOBUBasicEdit(QWidget *AOwner)
 
 void TKOBUBasicEdit::focusInEvent(QFocusEvent *event)
 {
-    fSavedFontSize = fontSizeOf(this);
-    setFontSize(this, fSavedFontSize + 2);
+    // Back from another window or a popup the look is still on.
+    if (!fFocusLook) {
+        fFocusLook = true;
+        fSavedFontSize = fontSizeOf(this);
+        setFontSize(this, fSavedFontSize + 2);
+    }
     QLineEdit::focusInEvent(event);
 }
 
 void TKOBUBasicEdit::focusOutEvent(QFocusEvent *event)
 {
+    if (!IsRealFocusChange(event->reason())) {
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
     DoExit();
-    setFontSize(this, fSavedFontSize);
+    if (std::exchange(fFocusLook, false))
+        setFontSize(this, fSavedFontSize);
     QLineEdit::focusOutEvent(event);
     NotifyFrameUpdate(this);
 }
@@ -391,7 +406,7 @@ void TKOBUDropDown::wheelEvent(QWheelEvent *event)
 void TKOBUDropDown::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
-    if (!view()->isVisible())
+    if (IsRealFocusChange(event->reason()) && !view()->isVisible())
         NotifyFrameUpdate(this);
 }
 
@@ -438,12 +453,14 @@ void TKOBUDropDownEdit::wheelEvent(QWheelEvent *event)
 bool TKOBUDropDownEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lineEdit()) {
-        if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::FocusIn && !fFocusLook) {
+            fFocusLook = true;
             fSavedFontSize = fontSizeOf(this);
             setFontSize(this, fSavedFontSize + 2);
         } else if (event->type() == QEvent::FocusOut &&
-                   static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
-            setFontSize(this, fSavedFontSize);
+                   IsRealFocusChange(static_cast<QFocusEvent *>(event)->reason())) {
+            if (std::exchange(fFocusLook, false))
+                setFontSize(this, fSavedFontSize);
             NotifyFrameUpdate(this);
         }
     }

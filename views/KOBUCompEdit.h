@@ -36,6 +36,11 @@ protected:                                                                      
                                                                                                    \
 private:
 
+// Whether a focus change is one the user made (Tab, a click, a shortcut). The window
+// losing the activation, or a popup of the control itself opening, is none: the user is
+// still in the control, so its exit handling does not run.
+bool IsRealFocusChange(Qt::FocusReason aReason);
+
 // A line edit with the program's focus look: while it has the focus its font is two
 // points larger and its caret a yellow bar two pixels wide (invisible when read-only).
 class TKOBUBasicEdit : public QLineEdit
@@ -54,6 +59,8 @@ protected:
 
 private:
     qreal fSavedFontSize = 0;
+    // The focus look is on (from a focus-in until the user really leaves).
+    bool fFocusLook = false;
 };
 
 class TKOBUEdit : public TKOBUBasicEdit, public IKOBUModelEdit
@@ -220,6 +227,7 @@ protected:
 
 private:
     qreal fSavedFontSize = 0;
+    bool fFocusLook = false;
 };
 
 // Fills a combo box with the ;-list of choices of a model property.

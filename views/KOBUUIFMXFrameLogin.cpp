@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcLogin, "kobu.login")
 
 namespace {
@@ -35,10 +37,16 @@ void setPixelSize(QWidget *w, int size)
     w->setFont(f);
 }
 
-QString resultMessage(TKOBULoginError aResult, const QString &aServerMessage)
+QString resultMessage(TKOBULoginError aResult, const QString &aServerMessage,
+                      const QString &aAnswerError)
 {
     switch (aResult) {
     case TKOBULoginError::vleUnknown:
+        // The advice about the network only fits a login that got no answer.
+        if (!aAnswerError.isEmpty())
+            return QStringLiteral("Login kann nicht ausgeführt werden!\r\nDie Antwort des "
+                                  "KOBU-Servers konnte nicht gelesen werden:\r\n") +
+                   aAnswerError;
         return QStringLiteral(
             "Login kann nicht ausgeführt werden!\r\nUnbekannter Fehler. Keine Verbindung?\r\n\r\n"
             "Bitte prüfen Sie Ihre Firewall und Netzwerk-Einstellungen und erlauben Sie eine "
@@ -220,12 +228,31 @@ bool TKOBUFMXFrameLogin::eventFilter(QObject *watched, QEvent *event)
                 StartLogin();
             return true;
         }
-    } else if (event->type() == QEvent::FocusIn && watched == EditPWD) {
-        BtnShowPWD->setVisible(true);
-        if (KOBUPlatform::IsCapsLockOn())
-            ShowMsgDlg(QStringLiteral("FESTSTELLTASTE eingeschaltet !"));
+    }
+    if (watched == EditPWD) {
+        if (event->type() == QEvent::FocusIn) {
+            BtnShowPWD->setVisible(true);
+            // Only when the user enters the field: the window coming back (after the
+            // message itself, say) or a popup closing is no entry.
+            if (IsRealFocusChange(static_cast<QFocusEvent *>(event)->reason()))
+                WarnOfCapsLock();
+        } else if (event->type() == QEvent::KeyPress && !KOBUPlatform::IsCapsLockOn()) {
+            fCapsLockTold = false;
+        }
     }
     return TKOBUFMXFrame::eventFilter(watched, event);
+}
+
+void TKOBUFMXFrameLogin::WarnOfCapsLock()
+{
+    // Once per keyboard state: again only after Caps Lock was seen off.
+    if (!KOBUPlatform::IsCapsLockOn()) {
+        fCapsLockTold = false;
+        return;
+    }
+    if (std::exchange(fCapsLockTold, true))
+        return;
+    ShowMsgDlg(QStringLiteral("FESTSTELLTASTE eingeschaltet !"));
 }
 
 void TKOBUFMXFrameLogin::Model2Frame()
@@ -320,8 +347,9 @@ void TKOBUFMXFrameLogin::ReportLoginResult(TKOBULoginError aResult)
             Controller()->DoDisplayChangePushScope()({module->GetEnvironment(), 0, false});
         return;
     }
-    const QString serverMessage = module ? module->GetEnvironment()->msg : QString();
-    ShowMsgDlg(resultMessage(aResult, serverMessage));
+    TKOBUModuleEnvironment *env = module ? module->GetEnvironment() : nullptr;
+    ShowMsgDlg(
+        resultMessage(aResult, env ? env->msg : QString(), env ? env->AnswerError : QString()));
 }
 
 QString TKOBUFMXFrameLogin::CompleteLogin(const TKOBULoginFetch &aFetch)

@@ -101,6 +101,8 @@ private:
     // password store, local settings file. Returns the settings error text, if any.
     QString CompleteLogin(const TKOBULoginFetch &aFetch);
     void FillSavedPassword();
+    // Shows "FESTSTELLTASTE eingeschaltet !" when Caps Lock is on, once per keyboard state.
+    void WarnOfCapsLock();
 
     QPointer<TLoginThread> fThread;
     // The password in EditPWD came from the credential store: it stays masked.
@@ -109,4 +111,6 @@ private:
     bool fPasswordSaved = false;
     bool fSavePasswordOfLogin = false;
     bool fUnavailableTold = false;
+    // The Caps Lock warning was shown and Caps Lock has not been seen off since.
+    bool fCapsLockTold = false;
 };

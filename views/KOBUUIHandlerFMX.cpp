@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QThread>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcViews, "kobu.views")
@@ -45,6 +46,19 @@ void TKOBUController::AddFrame(TKOBUModuleBase *aModule, TKOBUFMXFrame *aFrame)
         if (TKOBUFMXFrame *frame = FFrames.take(aModule).data())
             delete frame;
     });
+}
+
+TKOBUController::TBusyScope::TBusyScope(TKOBUController &aController)
+    : fController(&aController)
+{
+    Q_ASSERT(aController.thread() == QThread::currentThread());
+    ++aController.fBusy;
+}
+
+TKOBUController::TBusyScope::~TBusyScope()
+{
+    if (fController && --fController->fBusy == 0)
+        emit fController->BusyEnded();
 }
 
 TKOBUFMXFrame::TKOBUFMXFrame(QWidget *AOwner)
@@ -166,8 +180,8 @@ void TKOBUFMXFrame::ButtonDeliverLVClick()
 {
     try {
         DeliverProjectToLV();
-    } catch (const EKOBUError &e) {
-        ShowMsgDlg(e.Message(), false, QStringLiteral("Fehler..."));
+    } catch (const std::exception &e) {
+        ShowMsgDlg(errorText(e), false, QStringLiteral("Fehler..."));
     }
 }
 

@@ -26,6 +26,9 @@ struct TKOBUControllerStackEntry
     // true: on push, select list item idx and show its frame; false: record the list's
     // current index in idx and select nothing.
     bool DoSetIndex = false;
+    // Set by the push: the list's current item below this scope, which back selects
+    // again (idx may be an index of this scope's own list).
+    int BackIdx = -1;
 };
 
 using TDisplayChangeProcedure = std::function<void(TKOBUControllerStackEntry aScopeEntry)>;
@@ -79,6 +82,26 @@ public:
         FDoDisplayChangeSelectModule = std::move(Value);
     }
 
+    // Marks the user interface busy for its lifetime (GUI thread only): a selection, push
+    // or drop that runs, or a worker preparing one. Meanwhile the main window turns away
+    // clicks, back and closing, and keyboard moves wait.
+    class TBusyScope
+    {
+    public:
+        explicit TBusyScope(TKOBUController &aController);
+        ~TBusyScope();
+        TBusyScope(const TBusyScope &) = delete;
+        TBusyScope &operator=(const TBusyScope &) = delete;
+
+    private:
+        QPointer<TKOBUController> fController;
+    };
+    bool Busy() const { return fBusy > 0; }
+
+signals:
+    // The last busy scope has ended.
+    void BusyEnded();
+
 private:
     QStack<TKOBUControllerStackEntry> FScopes;
     QHash<TKOBUModuleBase *, QPointer<TKOBUFMXFrame>> FFrames;
@@ -86,6 +109,7 @@ private:
     TDisplayChangeProcedure FDoDisplayChangePushScope;
     int fNumber = 0;
     TDisplayUpdateProcedure FDoDisplayChangeSelectModule;
+    int fBusy = 0;
 };
 
 // Base of every view: bound to one module, it moves data between its bound controls

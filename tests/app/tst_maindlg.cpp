@@ -11,10 +11,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <stdexcept>
 
 namespace {
+
+// What the frames and scopes of these tests did, in order (with the local saves).
+QStringList *gLog = nullptr;
+
+void logStep(const QString &aStep)
+{
+    if (gLog)
+        *gLog << aStep;
+}
 
 // A listed module with a category and hooks for the selection.
 class TListedModule : public TKOBUModuleBase
@@ -45,8 +59,29 @@ public:
     QString category;
     bool throwInCategory = false;
     bool backButton = true;
+    bool failModel2Frame = false;
     int selected = 0;
     std::function<void()> onSelect;
+};
+
+// The frame of a listed module: records Frame2Model and Model2Frame and fails on request.
+class TRecordingFrame : public TKOBUFMXFrame
+{
+    Q_OBJECT
+
+public:
+    using TKOBUFMXFrame::TKOBUFMXFrame;
+    void Model2Frame() override
+    {
+        TKOBUFMXFrame::Model2Frame();
+        if (auto *m = qobject_cast<TListedModule *>(Module()); m && m->failModel2Frame)
+            throw std::runtime_error("Anzeige fehlgeschlagen");
+    }
+    void Frame2Model() override
+    {
+        TKOBUFMXFrame::Frame2Model();
+        logStep(QStringLiteral("Frame2Model:") + GetTitle());
+    }
 };
 
 // A scope module: its sub modules fill the list under its categories.
@@ -58,6 +93,7 @@ public:
     using TKOBUModuleBase::TKOBUModuleBase;
     QString CategoriesToShow() const override { return categories; }
     void CreateSubModules() override {}
+    void Select() override { logStep(QStringLiteral("select scope")); }
     TListedModule *add(const QString &aTitle, const QString &aCategory)
     {
         children.push_back(std::make_unique<TListedModule>(this, aTitle, aCategory));
@@ -109,6 +145,20 @@ private:
 
     TKOBURecordingDialogs &messages() { return **dialogs; }
 
+    QList<TKOBUFMXFrame *> visibleFrames() const
+    {
+        QList<TKOBUFMXFrame *> visible;
+        for (auto *f : dlg->findChildren<TKOBUFMXFrame *>()) {
+            if (!f->isHidden())
+                visible << f;
+        }
+        return visible;
+    }
+
+    QTreeWidget *list() const { return dlg->Item(0)->treeWidget(); }
+
+    void press(int aKey) { QTest::keyClick(list(), Qt::Key(aKey)); }
+
     // The environment-like scope: two categories, three listed modules.
     std::unique_ptr<TScopeModule> makeScope()
     {
@@ -124,6 +174,9 @@ private slots:
     void init()
     {
         RegisterFrames();
+        TKOBUFrameAdmin::Registry().Add(&TListedModule::staticMetaObject,
+                                        FrameClassOf<TRecordingFrame>());
+        gLog = &saveLog;
         dialogs = std::make_unique<TKOBURecordingDialogs::Guard>();
         store = std::make_unique<TKOBUMemoryCredentialStore::Guard>();
         dlg = std::make_unique<TKOBUMainDlg>();
@@ -134,6 +187,7 @@ private slots:
 
     void cleanup()
     {
+        gLog = nullptr;
         dlg.reset();
         store.reset();
         dialogs.reset();
@@ -195,7 +249,7 @@ private slots:
         QCOMPARE(dlg->Scale(), 1.5f);
         QCOMPARE(dlg->DataScale(), 1.5);
         // The module list's column keeps its unscaled width.
-        QCOMPARE(dlg->LeftWidth(), int(1.5 * unscaled));
+        QCOMPARE(dlg->LeftWidth(), int(std::lround(1.5 * unscaled)));
         QCOMPARE(frame->Label1->font().pixelSize(), 24);
         QCOMPARE(frame->PanelHeader->height(), 75);
         // A frame created afterwards comes up at the current scale.
@@ -315,21 +369,61 @@ private slots:
         dlg->ModuleListItemSelected(dlg->Item(0));
         QCOMPARE(messages().texts(), QStringList{"Ich arbeite noch, bitte warten..."});
         QCOMPARE(scope->children[1]->selected, 0);
-        QVERIFY(!dlg->ItemClicked());
+        QVERIFY(!dlg->Busy());
     }
 
-    void anErrorDuringSelectionIsShownAndFreesTheList()
+    // A selection that fails leaves exactly one frame on screen, the one shown before,
+    // and the next selection works.
+    void anErrorDuringSelectionKeepsOneFrame_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Select") << "Select"
+                                << "Laden fehlgeschlagen";
+        QTest::newRow("Model2Frame") << "Model2Frame"
+                                     << "Anzeige fehlgeschlagen";
+    }
+
+    void anErrorDuringSelectionKeepsOneFrame()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, message);
+        auto scope = makeScope();
+        dlg->ScopePush({scope.get(), 0, true});
+        TKOBUFMXFrame *before = dlg->ActiveFrame();
+        TListedModule *target = scope->children[1].get();
+        if (failing == QLatin1String("Select"))
+            target->onSelect = [] {
+                throw EKOBUError(QStringLiteral("Laden fehlgeschlagen"));
+            };
+        else
+            target->failModel2Frame = true;
+        dlg->ModuleListItemSelected(dlg->Item(1));
+        QCOMPARE(messages().texts(), QStringList{message});
+        QCOMPARE(visibleFrames(), QList<TKOBUFMXFrame *>{before});
+        QCOMPARE(dlg->ActiveFrame(), before);
+        QCOMPARE(dlg->ItemIndex(), 0);
+        QVERIFY(!dlg->Busy());
+
+        dlg->ModuleListItemSelected(dlg->Item(2));
+        TKOBUFMXFrame *next = dlg->Controller()->Frame(scope->children[2].get());
+        QCOMPARE(visibleFrames(), QList<TKOBUFMXFrame *>{next});
+        QCOMPARE(dlg->ActiveFrame(), next);
+    }
+
+    void aFailedLocalSaveIsShownAndTheSelectionGoesOn()
     {
         auto scope = makeScope();
-        dlg->ScopePush({scope.get(), 0, false});
-        scope->children[0]->onSelect = [] {
-            throw EKOBUError(QStringLiteral("Laden fehlgeschlagen"));
-        };
-        dlg->ModuleListItemSelected(dlg->Item(0));
-        QCOMPARE(messages().texts(), QStringList{"Laden fehlgeschlagen"});
-        QVERIFY(!dlg->ItemClicked());
+        TKOBUTestModel show(QStringLiteral("show"));
+        scope->children[0]->Models().AddOrSetValue(QString(), &show);
+        auto local = std::make_unique<TKOBURecordingHandler>(QStringLiteral("local"), &saveLog);
+        local->throwOnSave = true;
+        dlg->RootModule()->SetPersistancyHandlerLocal(std::move(local));
+        dlg->ScopePush({scope.get(), 0, true});
         dlg->ModuleListItemSelected(dlg->Item(1));
-        QCOMPARE(scope->children[1]->selected, 1);
+        QCOMPARE(messages().texts(), QStringList{"Datei gesperrt"});
+        QCOMPARE(dlg->ActiveFrame(), dlg->Controller()->Frame(scope->children[1].get()));
+        QCOMPARE(visibleFrames(), QList<TKOBUFMXFrame *>{dlg->ActiveFrame()});
     }
 
     void leavingAFrameSavesItsModelsLocally()
@@ -350,9 +444,10 @@ private slots:
         TKOBUTestModel show(QStringLiteral("show"));
         scope->children[0]->Models().AddOrSetValue(QString(), &show);
         dlg->ScopePush({scope.get(), 0, true});
+        saveLog.clear();
         messages().answers.enqueue(mrCancel);
         QVERIFY(!dlg->FormCloseQuery());
-        QCOMPARE(saveLog, QStringList{"local:show"});
+        QCOMPARE(saveLog, (QStringList{"Frame2Model:Turnier", "local:show"}));
         QCOMPARE(messages().messages.last().text, QStringLiteral("KOBU beenden?"));
         QVERIFY(messages().messages.last().withCancel);
         messages().answers.enqueue(mrOk);
@@ -401,6 +496,157 @@ private slots:
         scope->children[0]->Notify(107);
         QCOMPARE(dlg->ItemCount(), 4);
         QCOMPARE(dlg->ItemText(3), QStringLiteral("Neu"));
+    }
+
+    // The list from the top: "Allgemeine Daten", Turnier, "Texte", Ausschreibung, Sonstiges.
+    void keyboardMovesSelect()
+    {
+        auto scope = makeScope();
+        dlg->ScopePush({scope.get(), 0, true});
+        list()->setFocus();
+        saveLog.clear();
+        press(Qt::Key_Down); // the category row "Texte": nothing happens
+        QVERIFY(saveLog.isEmpty());
+        QCOMPARE(dlg->ActiveFrame(), dlg->Controller()->Frame(scope->children[0].get()));
+        press(Qt::Key_Down);
+        QCOMPARE(scope->children[1]->selected, 1);
+        QCOMPARE(dlg->ActiveFrame(), dlg->Controller()->Frame(scope->children[1].get()));
+        QCOMPARE(visibleFrames(), QList<TKOBUFMXFrame *>{dlg->ActiveFrame()});
+        // The frame left was written back and saved locally, as with a click.
+        QCOMPARE(saveLog, QStringList{"Frame2Model:Turnier"});
+        press(Qt::Key_End);
+        QCOMPARE(scope->children[2]->selected, 1);
+        press(Qt::Key_Up); // Ausschreibung
+        press(Qt::Key_Up); // the category row "Texte"
+        QCOMPARE(scope->children[1]->selected, 2);
+        press(Qt::Key_Home); // the category row "Allgemeine Daten"
+        press(Qt::Key_End);  // Sonstiges
+        QCOMPARE(scope->children[2]->selected, 2);
+        // Return selects the current item again; on a category row it does nothing.
+        press(Qt::Key_Return);
+        QCOMPARE(scope->children[2]->selected, 3);
+        press(Qt::Key_Home);
+        press(Qt::Key_Return);
+        QCOMPARE(scope->children[0]->selected, 1);
+        QCOMPARE(dlg->ActiveFrame(), dlg->Controller()->Frame(scope->children[2].get()));
+        QVERIFY(messages().messages.isEmpty());
+    }
+
+    void movesDuringASelectionWaitAndTheLastWins()
+    {
+        auto scope = makeScope();
+        dlg->ScopePush({scope.get(), 0, true});
+        list()->setFocus();
+        scope->children[0]->onSelect = [this] {
+            press(Qt::Key_End); // Sonstiges
+            press(Qt::Key_Up);  // Ausschreibung
+        };
+        press(Qt::Key_Return);
+        QCOMPARE(scope->children[0]->selected, 2);
+        QCOMPARE(scope->children[1]->selected, 0);
+        QTRY_COMPARE(scope->children[1]->selected, 1);
+        QCOMPARE(scope->children[2]->selected, 0);
+        QCOMPARE(dlg->ActiveFrame(), dlg->Controller()->Frame(scope->children[1].get()));
+        QVERIFY(messages().messages.isEmpty());
+    }
+
+    void whileBusyClicksBackAndClosingAreTurnedAway()
+    {
+        auto env = makeScope();
+        dlg->ScopePush({env.get(), 0, true});
+        TScopeModule show(dlg->RootModule());
+        show.categories = QStringLiteral("Prüfungen");
+        show.add(QStringLiteral("Prüfung 1"), QStringLiteral("Prüfungen"));
+        show.add(QStringLiteral("Prüfung 2"), QStringLiteral("Prüfungen"));
+        dlg->ScopePush({&show, 0, true});
+        TKOBUFMXFrame *shown = dlg->ActiveFrame();
+        {
+            TKOBUController::TBusyScope busy(*dlg->Controller());
+            dlg->ModuleListItemSelected(dlg->Item(1));
+            const QRect r = list()->visualItemRect(dlg->Item(1));
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, r.center());
+            dlg->StatusHeaderPanelLeftClick(0);
+            QVERIFY(!dlg->FormCloseQuery());
+            QCOMPARE(messages().texts(), QStringList(4, "Ich arbeite noch, bitte warten..."));
+            QCOMPARE(show.children[1]->selected, 0);
+            QCOMPARE(dlg->ItemIndex(), 0);
+            QCOMPARE(dlg->Controller()->Scopes().size(), 2);
+            QCOMPARE(dlg->ActiveFrame(), shown);
+        }
+        QVERIFY(!dlg->Busy());
+        dlg->ModuleListItemSelected(dlg->Item(1));
+        QCOMPARE(show.children[1]->selected, 1);
+    }
+
+    // After a push that selected an item of its own list, back still selects the item
+    // the user came from.
+    void backReselectsWhereTheUserCameFrom()
+    {
+        auto env = makeScope();
+        dlg->ScopePush({env.get(), 0, true});
+        dlg->ModuleListItemSelected(dlg->Item(2));
+        TScopeModule show(dlg->RootModule());
+        show.categories = QStringLiteral("Prüfungen");
+        show.add(QStringLiteral("Prüfung 1"), QStringLiteral("Prüfungen"));
+        show.add(QStringLiteral("Prüfung 2"), QStringLiteral("Prüfungen"));
+        dlg->ScopePush({&show, 1, true});
+        QCOMPARE(dlg->ItemIndex(), 1);
+        dlg->StatusHeaderPanelLeftClick(0);
+        QCOMPARE(dlg->ItemIndex(), 2);
+        QCOMPARE(dlg->ActiveFrame(), dlg->Controller()->Frame(env->children[2].get()));
+    }
+
+    void aDropSavesFirstAndRunsAfterTheAskingHandler()
+    {
+        auto env = makeScope();
+        dlg->ScopePush({env.get(), 0, true});
+        TScopeModule show(dlg->RootModule());
+        show.categories = QStringLiteral("Prüfungen");
+        TListedModule *part = show.add(QStringLiteral("Prüfung 1"), QStringLiteral("Prüfungen"));
+        TKOBUTestModel data(QStringLiteral("show"));
+        part->Models().AddOrSetValue(QString(), &data);
+        dlg->ScopePush({&show, 0, true});
+        saveLog.clear();
+        // The hand-over asks for the drop from a handler of the frame that goes.
+        auto *frame = dlg->ActiveFrame();
+        QPushButton *button = frame->ButtonSave;
+        QObject::disconnect(button, nullptr, frame, nullptr);
+        QObject::connect(button, &QPushButton::clicked, frame, [this] {
+            TKOBUController *c = dlg->Controller();
+            c->DoDisplayChangeDropScope()(c->Scopes().pop());
+            logStep(QStringLiteral("handler returns"));
+        });
+        button->click();
+        QCOMPARE(saveLog, QStringList{"handler returns"});
+        QCOMPARE(dlg->ActiveFrame(), frame);
+        QTRY_COMPARE(dlg->ItemCount(), 3);
+        QCOMPARE(saveLog, (QStringList{"handler returns", "Frame2Model:Prüfung 1", "local:show",
+                                       "select scope"}));
+        QCOMPARE(dlg->ItemCount(), 3);
+        QCOMPARE(dlg->ActiveFrame(), dlg->Controller()->Frame(env->children[0].get()));
+        QCOMPARE(visibleFrames(), QList<TKOBUFMXFrame *>{dlg->ActiveFrame()});
+    }
+
+    void theColumnWidthSurvivesScaleChanges()
+    {
+        auto scope = makeScope();
+        dlg->ScopePush({scope.get(), 0, true});
+        dlg->SetDisplayScale(1.0);
+        const int width = dlg->LeftWidth();
+        for (double scale : {0.7, 1.13, 0.91, 1.37, 0.83, 1.21})
+            dlg->SetDisplayScale(scale);
+        dlg->SetDisplayScale(1.0);
+        QCOMPARE(dlg->LeftWidth(), width);
+    }
+
+    void aQuotedCategoryMayHoldASemicolon()
+    {
+        auto scope = makeScope();
+        scope->categories = QStringLiteral("\"Allgemeine Daten; Turnier\";Texte");
+        scope->children[0]->category = QStringLiteral("Allgemeine Daten; Turnier");
+        dlg->ShowModules(scope.get());
+        QCOMPARE(dlg->CategoryTexts(), (QStringList{"Allgemeine Daten; Turnier", "Texte"}));
+        QCOMPARE(dlg->ItemCategory(0), 1);
     }
 
     void backButtonFollowsTheModule()

@@ -281,11 +281,11 @@ private slots:
         TKOBUModelTextBlockAdmin *text = settings.TextAdmin();
         QCOMPARE(text->Paths(), (QStringList{QStringLiteral("CTOU"), QStringLiteral("CTOUP")}));
         TKOBUTextBlocks *show = text->Group(QStringLiteral("CTOU"));
-        for (const QString path : {QStringLiteral("TNGr"), QStringLiteral("FieldCond")})
+        for (const QString &path : {QStringLiteral("TNGr"), QStringLiteral("FieldCond")})
             QCOMPARE(show->ByPath(path).size(), 1);
         QCOMPARE(show->ByPath(QStringLiteral("BBst")).size(), 2); // a block and a subgroup
         TKOBUTextBlocks *part = text->Group(QStringLiteral("CTOUP"));
-        for (const QString path : {QStringLiteral("Aufgabe"), QStringLiteral("NenngeldCalc")})
+        for (const QString &path : {QStringLiteral("Aufgabe"), QStringLiteral("NenngeldCalc")})
             QCOMPARE(part->ByPath(path).size(), 1);
 
         const TKOBUModelConfigs *configs = settings.Configs();

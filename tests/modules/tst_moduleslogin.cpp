@@ -231,6 +231,8 @@ private slots:
         QCOMPARE(login(env, QStringLiteral("demo"), QStringLiteral("demo")),
                  TKOBULoginError::vleUnknown);
         QCOMPARE(env->EnvModel()->Status(), TKOBUModelStatus::vmsUnknown);
+        // No answer at all: the view shows its advice about the network.
+        QCOMPARE(env->AnswerError, QString());
     }
 
     // Answers of a scripted server: authentication first, the environment only after it.
@@ -240,43 +242,49 @@ private slots:
         QTest::addColumn<QString>("environment");
         QTest::addColumn<TKOBULoginError>("result");
         QTest::addColumn<QString>("msg");
+        // Why an answer could not be used; empty for no answer at all.
+        QTest::addColumn<QString>("answerError");
         QTest::addColumn<QStringList>("functions");
         QTest::addColumn<bool>("admin");
         const QString ok = QStringLiteral(R"({"status":"OK","msg":""})");
         const QStringList full{"KOBUAUTHENTICATE", "KOBUMODEL", "KOBUMODEL", "KOBUMODEL"};
         const QStringList authOnly{"KOBUAUTHENTICATE"};
+        const QStringList withEnv{"KOBUAUTHENTICATE", "KOBUMODEL"};
         const QString incomplete = TKOBUPersistancyHandlerSync::IncompleteAnswerText();
-        QTest::newRow("ok in lower case")
-            << R"({"status":"ok","msg":"Willkommen"})" << kEnvironment << TKOBULoginError::vleOK
-            << "Willkommen" << full << false;
+        QTest::newRow("ok in lower case") << R"({"status":"ok","msg":"Willkommen"})" << kEnvironment
+                                          << TKOBULoginError::vleOK << "Willkommen"
+                                          << "" << full << false;
         QTest::newRow("admin login") << R"({"status":"Ok","msg":"Admin-Login"})" << kEnvironment
-                                     << TKOBULoginError::vleOK << "Admin-Login" << full << true;
+                                     << TKOBULoginError::vleOK << "Admin-Login"
+                                     << "" << full << true;
         QTest::newRow("refused") << R"({"status":"denied","msg":"Passwort falsch"})" << kEnvironment
                                  << TKOBULoginError::vleBadCredentials << "Passwort falsch"
-                                 << authOnly << false;
+                                 << "" << authOnly << false;
         QTest::newRow("answer without msg")
             << R"({"status":"OK"})" << kEnvironment << TKOBULoginError::vleUnknown << incomplete
-            << authOnly << false;
+            << "" << authOnly << false;
         QTest::newRow("answer without status")
-            << R"({"msg":"x"})" << kEnvironment << TKOBULoginError::vleUnknown << incomplete
+            << R"({"msg":"x"})" << kEnvironment << TKOBULoginError::vleUnknown << incomplete << ""
             << authOnly << false;
         QTest::newRow("broken answer")
             << R"({"status":"OK","msg")" << kEnvironment << TKOBULoginError::vleUnknown
-            << incomplete << authOnly << false;
+            << incomplete << "" << authOnly << false;
         QTest::newRow("error text instead of JSON")
             << "Interner Fehler" << kEnvironment << TKOBULoginError::vleUnknown
-            << TKOBUPersistancyHandlerSync::NoConnectionText() << authOnly << false;
+            << TKOBUPersistancyHandlerSync::NoConnectionText() << "" << authOnly << false;
         QTest::newRow("no user") << ok << R"({"error":"noUser"})" << TKOBULoginError::vleNoUser
-                                 << "" << QStringList{"KOBUAUTHENTICATE", "KOBUMODEL"} << false;
+                                 << ""
+                                 << "" << withEnv << false;
         QTest::newRow("other environment error")
             << ok << R"({"error":"gesperrt"})" << TKOBULoginError::vleUnknown << ""
-            << QStringList{"KOBUAUTHENTICATE", "KOBUMODEL"} << false;
+            << "gesperrt" << withEnv << false;
         QTest::newRow("environment not JSON")
             << ok << "{\"projects\":[" << TKOBULoginError::vleUnknown << ""
-            << QStringList{"KOBUAUTHENTICATE", "KOBUMODEL"} << false;
-        QTest::newRow("broken model")
+            << "" << withEnv << false;
+        QTest::newRow("projects not an array")
             << ok << R"({"projects":"keine Liste","settings":{}})" << TKOBULoginError::vleUnknown
-            << "" << QStringList{"KOBUAUTHENTICATE", "KOBUMODEL"} << false;
+            << ""
+            << "Konvertierung von String in Array wird nicht unterstützt" << withEnv << false;
     }
 
     void scriptedAnswers()
@@ -285,6 +293,7 @@ private slots:
         QFETCH(QString, environment);
         QFETCH(TKOBULoginError, result);
         QFETCH(QString, msg);
+        QFETCH(QString, answerError);
         QFETCH(QStringList, functions);
         QFETCH(bool, admin);
         auto log = std::make_shared<TScriptedConnector::TLog>();
@@ -303,6 +312,7 @@ private slots:
         QCOMPARE(got, result);
         if (!msg.isEmpty() || result != TKOBULoginError::vleUnknown)
             QCOMPARE(env->msg, msg);
+        QCOMPARE(env->AnswerError, answerError);
         QCOMPARE(env->EnvModel()->IsAdmin, admin);
         QStringList called;
         for (const QString &c : log->calls)

@@ -405,6 +405,86 @@ private slots:
         QCOMPARE(senders, (QList<QObject *>{edit, check}));
     }
 
+    // Only a focus change the user made runs the exit handling (clamp, frame update); the
+    // window losing the activation or a popup opening does not, and the focus look stays
+    // balanced through both.
+    void exitOnlyOnARealFocusChange_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("exits");
+        for (const char *control : {"edit", "integer", "float", "dropdown", "dropdownedit"}) {
+            QTest::addRow("%s, Tab", control) << control << int(Qt::TabFocusReason) << true;
+            QTest::addRow("%s, mouse", control) << control << int(Qt::MouseFocusReason) << true;
+            QTest::addRow("%s, other window", control)
+                << control << int(Qt::ActiveWindowFocusReason) << false;
+            QTest::addRow("%s, popup", control) << control << int(Qt::PopupFocusReason) << false;
+        }
+    }
+
+    void exitOnlyOnARealFocusChange()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, reason);
+        QFETCH(bool, exits);
+        Fixture f;
+        QList<QObject *> updates;
+        f.frame.SetUpdateMethod([&](QObject *s) { updates << s; });
+        QWidget *bound = nullptr;
+        QWidget *focusTarget = nullptr;
+        TKOBUFloatEdit *money = nullptr;
+        if (control == QLatin1String("edit")) {
+            bound = focusTarget = f.bind<TKOBUEdit>("Name");
+        } else if (control == QLatin1String("integer")) {
+            bound = focusTarget = f.bind<TKOBUIntegerEdit>("Anzahl");
+        } else if (control == QLatin1String("float")) {
+            bound = focusTarget = money = f.bind<TKOBUFloatEdit>("Preis");
+        } else if (control == QLatin1String("dropdown")) {
+            auto *combo = f.bind<TKOBUDropDown>("Farbe");
+            combo->PropNameList = QStringLiteral("Auswahl");
+            bound = focusTarget = combo;
+        } else {
+            auto *combo = f.bind<TKOBUDropDownEdit>("Name");
+            combo->PropNameList = QStringLiteral("Auswahl");
+            bound = combo;
+            focusTarget = combo->lineEdit();
+        }
+        f.frame.Model2Frame();
+        if (money) {
+            money->MinMaxValuesEnabled = true;
+            money->MaxValue = 10;
+            money->setText(QStringLiteral("12"));
+        }
+        const QFont before = bound->font();
+        const auto send = [&](QEvent::Type aType, Qt::FocusReason aReason) {
+            QFocusEvent e(aType, aReason);
+            QApplication::sendEvent(focusTarget, &e);
+        };
+        send(QEvent::FocusIn, Qt::TabFocusReason);
+        const QFont inside = bound->font();
+        send(QEvent::FocusOut, Qt::FocusReason(reason));
+        if (exits) {
+            QCOMPARE(updates, QList<QObject *>{bound});
+            QCOMPARE(bound->font(), before);
+            if (money)
+                QCOMPARE(money->Value(), 10.0);
+            return;
+        }
+        QVERIFY(updates.isEmpty());
+        QCOMPARE(bound->font(), inside);
+        if (money)
+            QCOMPARE(money->text(), QStringLiteral("12"));
+        // Back in the control, then really out: the look goes as it came, and the exit
+        // handling runs once.
+        send(QEvent::FocusIn, Qt::FocusReason(reason));
+        QCOMPARE(bound->font(), inside);
+        send(QEvent::FocusOut, Qt::TabFocusReason);
+        QCOMPARE(updates, QList<QObject *>{bound});
+        QCOMPARE(bound->font(), before);
+        if (money)
+            QCOMPARE(money->Value(), 10.0);
+    }
+
     void textEditSummary()
     {
         TKOBUTextEdit t;

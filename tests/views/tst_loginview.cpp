@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QToolButton>
@@ -128,6 +129,20 @@ private slots:
             << ""
             << "Login fehlgeschlagen!\r\nDie Antwort von NeOn zu Ihrer Eingabe "
                "lautet:\r\n\r\nPasswort falsch";
+        const QString unreadable = QStringLiteral("Login kann nicht ausgeführt werden!\r\nDie "
+                                                  "Antwort des KOBU-Servers konnte nicht gelesen "
+                                                  "werden:\r\n");
+        QTest::newRow("projects not an array")
+            << true << "OK"
+            << R"({"projects":{},"settings":{"MTyp":"SETTINGS"}})"
+            << unreadable + "Konvertierung von Object in Array wird nicht unterstützt";
+        QTest::newRow("server error instead of the environment")
+            << true << "OK"
+            << R"({"error":"Datenbank gesperrt"})" << unreadable + "Datenbank gesperrt";
+        QTest::newRow("a header that is no object")
+            << true << "OK"
+            << R"({"projects":[7],"settings":{"MTyp":"SETTINGS"}})"
+            << unreadable + "Konvertierung von Number in Object wird nicht unterstützt";
         QTest::newRow("no answer")
             << false << ""
             << ""
@@ -187,14 +202,50 @@ private slots:
         QCOMPARE(f.remote->calls.value(0), QStringLiteral("auth:4711/pw"));
     }
 
-    void capsLockWarning()
+    // Steps: Caps Lock state, then what happens at the password field: "tab" and
+    // "mouse" enter it, "window" is the window coming back, "popup" a popup closing,
+    // "key" a key press in it.
+    void capsLockWarnsOncePerKeyboardState_data()
     {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("entry") << QStringList{"on tab"} << 1;
+        QTest::newRow("entry by mouse") << QStringList{"on mouse"} << 1;
+        QTest::newRow("Caps Lock off") << QStringList{"off tab"} << 0;
+        QTest::newRow("the window comes back")
+            << QStringList{"on tab", "on window", "on window"} << 1;
+        QTest::newRow("a popup closes") << QStringList{"on tab", "on popup"} << 1;
+        QTest::newRow("entry after OK") << QStringList{"on tab", "on tab"} << 1;
+        QTest::newRow("off, on, entry") << QStringList{"on tab", "off tab", "on tab"} << 2;
+        QTest::newRow("off seen while typing") << QStringList{"on tab", "off key", "on mouse"} << 2;
+        QTest::newRow("on only at the window's return") << QStringList{"off tab", "on window"} << 0;
+    }
+
+    void capsLockWarnsOncePerKeyboardState()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, warnings);
         Fixture f;
-        KOBUPlatform::SetCapsLockProbe([] { return true; });
-        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(f.frame.EditPWD, &in);
-        KOBUPlatform::SetCapsLockProbe({});
-        QCOMPARE(f.dialogs->texts(), QStringList{"FESTSTELLTASTE eingeschaltet !"});
+        bool capsLock = false;
+        KOBUPlatform::SetCapsLockProbe([&] { return capsLock; });
+        const auto restore = qScopeGuard([] { KOBUPlatform::SetCapsLockProbe({}); });
+        const QHash<QString, Qt::FocusReason> reasons{{"tab", Qt::TabFocusReason},
+                                                      {"mouse", Qt::MouseFocusReason},
+                                                      {"window", Qt::ActiveWindowFocusReason},
+                                                      {"popup", Qt::PopupFocusReason}};
+        for (const QString &step : steps) {
+            capsLock = step.startsWith(QLatin1String("on"));
+            const QString what = step.section(QLatin1Char(' '), 1);
+            if (what == QLatin1String("key")) {
+                QTest::keyClick(f.frame.EditPWD, Qt::Key_A);
+                continue;
+            }
+            QFocusEvent out(QEvent::FocusOut, reasons.value(what));
+            QApplication::sendEvent(f.frame.EditPWD, &out);
+            QFocusEvent in(QEvent::FocusIn, reasons.value(what));
+            QApplication::sendEvent(f.frame.EditPWD, &in);
+        }
+        QCOMPARE(f.dialogs->texts(), QStringList(warnings, "FESTSTELLTASTE eingeschaltet !"));
         QVERIFY(f.frame.BtnShowPWD->isVisibleTo(&f.frame));
     }
 
