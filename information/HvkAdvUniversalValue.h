@@ -256,6 +256,8 @@ public:
     QString GetAsRTF() const override;
     QString GetAsText() const override { return GetAsString(); }
     TUniversalTypes GetResultAssigned() const override { return fAssigned; }
+    // Overwrites the kind set (the fields stay as they are).
+    void SetResultAssigned(TUniversalTypes Value) { fAssigned = Value; }
     // The stored form: one element <v t="letter"> per held kind, in kind order. The
     // ident and the composite live in memory only and are not written, nor is the PDF
     // mark.

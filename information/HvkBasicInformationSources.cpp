@@ -3,6 +3,7 @@
 #include "HvkBasicInformationFactory.h"
 
 #include "HvkAdvUniversalValue.h"
+#include "HvkBasicInformationEvaluation.h"
 #include "HvkBasicStringProcs.h"
 #include "HvkBasicXML.h"
 #include "HvkUtilParamHelper.h"
@@ -39,7 +40,13 @@ TInformationSourceError::CalcInformationTarget(TBasicInformationRedirector *,
     return this;
 }
 
-void TInformationSourceError::Evaluate(TBasicInformationEvaluation *) {}
+void TInformationSourceError::Evaluate(TBasicInformationEvaluation *Evaluation)
+{
+    if (!Evaluation)
+        return;
+    Evaluation->Value()->Error(fmessages);
+    Evaluation->Value()->SetAsString(QString());
+}
 
 QString TInformationSourceError::GetDisplayname() const
 {
@@ -105,6 +112,20 @@ void TIBasicInformationSourceList::Add(std::shared_ptr<IBasicInformationSource> 
     TIBasicInformationSourceListEntry entry;
     entry.fShared = std::move(Source);
     fList.push_back(std::move(entry));
+}
+
+void TIBasicInformationSourceList::AddAny(IBasicInformationSource *Source)
+{
+    if (!Source)
+        return;
+    if (Source->TheInstance()) {
+        Add(Source);
+        return;
+    }
+    if (auto *counted = dynamic_cast<TBasicInterfacedObject *>(Source)) {
+        if (const auto self = counted->weak_from_this().lock())
+            Add(std::shared_ptr<IBasicInformationSource>(self, Source));
+    }
 }
 
 void TIBasicInformationSourceList::AddFreeable(std::unique_ptr<IBasicInformationSource> Source)
@@ -244,7 +265,28 @@ TUniversalValueDictionary::CalcInformationTarget(TBasicInformationRedirector *,
     return this;
 }
 
-void TUniversalValueDictionary::Evaluate(TBasicInformationEvaluation *) {}
+void TUniversalValueDictionary::Evaluate(TBasicInformationEvaluation *Evaluation)
+{
+    if (!Evaluation)
+        return;
+    const IBasicUniversalValueRef &result = Evaluation->Value();
+    result->clear();
+    if (Evaluation->Token() != 100)
+        return;
+    const IBasicUniversalValueRef stored =
+        GetValue(Evaluation->GetParamByName(QStringLiteral("id"))->GetAsString());
+    if (!stored)
+        return;
+    // A copy, so that formatting the result never changes the stored value; rows,
+    // sources and composites are shared.
+    result->Assign(stored.get());
+    if (stored->GetDictionaryRows())
+        result->SetDictionaryRows(stored->GetDictionaryRows());
+    if (stored->GetInformationSources())
+        result->SetInformationSources(stored->GetInformationSources());
+    if (stored->GetComplex())
+        result->SetComplex(stored->GetComplex());
+}
 
 IBasicUniversalValueRef TUniversalValueDictionary::Query(const TInformationQueryCommand &)
 {
@@ -497,6 +539,25 @@ void TBasicInformationRedirection::Assign(const TBasicInformationRedirection *AS
     Clear();
     for (const auto &r : ASource->fList)
         Add(r->Clone());
+}
+
+IBasicInformationSource *TBasicInformationRedirection::CalcTarget(IBasicInformationSource *Source,
+                                                                  TBasicInformationEvaluation *Eval)
+{
+    TIBasicInformationSourceList *chain = Eval ? Eval->redirchain() : nullptr;
+    if (chain) {
+        chain->Clear();
+        chain->AddAny(Source);
+    }
+    for (const auto &step : fList)
+        step->AdjustToEval(Eval);
+    IBasicInformationSource *current = Source;
+    for (const auto &step : fList) {
+        if (!current)
+            break;
+        current = current->CalcInformationTarget(step.get(), chain);
+    }
+    return current;
 }
 
 void TBasicInformationRedirection::Clear()

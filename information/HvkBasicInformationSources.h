@@ -94,6 +94,9 @@ public:
     void Add(IBasicInformationSource *Source);
     // Appends a shared source.
     void Add(std::shared_ptr<IBasicInformationSource> Source);
+    // Appends a source in whichever way it can be held (QObject or shared); a source that
+    // can be held in neither way is not listed.
+    void AddAny(IBasicInformationSource *Source);
     // Appends a source the list owns from now on.
     void AddFreeable(std::unique_ptr<IBasicInformationSource> Source);
     void Clear() override;
@@ -301,6 +304,11 @@ public:
                       TRedirectorclass BehindThisRedirClass);
     void Assign(const TBasicInformationRedirection *ASource);
     void Clear();
+    // Follows the steps from Source: the evaluation's chain is emptied and starts with
+    // Source; the result is the source the last step leads to (null when one leads
+    // nowhere).
+    IBasicInformationSource *CalcTarget(IBasicInformationSource *Source,
+                                        TBasicInformationEvaluation *Eval);
     int Count() const { return int(fList.size()); }
     void FillClassCheckList(TRedirectorclassList &AList) const;
     TBasicInformationRedirector *GetRedirector(int idx) const;

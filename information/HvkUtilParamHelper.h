@@ -397,7 +397,9 @@ private:
 // The elements of a stored text (parameter list, token instance), depth-bounded like
 // ReadXmlElements. Stored forms may hold "&euro;", which is no XML entity: it is read as
 // the euro sign.
-std::optional<QList<TKOBUXmlNode>> ReadStoredXml(const QString &aXml);
+std::optional<QList<TKOBUXmlNode>> ReadStoredXml(const QString &aXml, QString *aError = nullptr);
+// Whether a reason given by ReadStoredXml means the text nests too deeply.
+bool StoredXmlTooDeep(const QString &aError);
 
 // Attribute values the engine writes: "&", "<", ">" and '"' escaped, nothing else.
 QString EscapeXMLAttribute(const QString &aValue);
