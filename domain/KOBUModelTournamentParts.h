@@ -434,8 +434,8 @@ public:
     void Reorder(const QList<THvkKobuTournamentPartData *> &aOrder);
 
     THvkKobuTournamentPartData *GetItems(int idx) const { return Item(idx); }
-    // Moves the part one place to the front / the end and returns its new index. The
-    // first part cannot move up, the last not down, a stranger not at all: range error.
+    // Moves the competition one place to the front / the end and returns its new index.
+    // The first cannot move up, the last not down, a stranger not at all: range error.
     int Up(const THvkKobuTournamentPartData *aPart);
     int Down(const THvkKobuTournamentPartData *aPart);
     // Orders the parts by Number, ascending; equal numbers keep their order.

@@ -14,8 +14,8 @@ using Part = THvkKobuTournamentPartData;
 
 namespace {
 
-// Every stored value of a part set away from its default, in the order the part writes
-// its pairs.
+// Every stored value of a competition set away from its default, in the order the
+// competition writes its pairs.
 const char *const kFullPart =
     R"({"MTyp":"CTOUP","hvid":"4711","Comment":"c","CommentH":"h","Number":"3",)"
     R"("TitleText":"Titel","SubTitleText":"Unter","AddPricesE":"Schleifen","AddPricesZP":"ZP",)"
