@@ -28,6 +28,12 @@ int THvkSyncClientConnectorRO::Connect(const QString &aHost, int aPort)
     return int(serverDay - clientDay);
 }
 
+int THvkSyncClientConnectorRO::DisConnect()
+{
+    FROConnector->ROChannel()->Disconnect();
+    return 0;
+}
+
 QVariant THvkSyncClientConnectorRO::Request(const QString &aFunc, const QVariantList &Args)
 {
     return FROConnector->GetService()->ProcessRequest(aFunc, QString(), Args, FTransportStream);

@@ -6,8 +6,9 @@
 #include <memory>
 
 // The connector over the binary message, the AES envelope and the HTTP channel.
-// Every call is a separate HTTP exchange; no state is kept between calls except
-// the client id and the transport stream. Calls block (up to the timeout of the
+// Every call is a separate HTTP exchange, on the channel's kept-alive connection;
+// no other state is kept between calls except the client id and the transport
+// stream. Calls block (up to the timeout of the
 // settings). The connector keeps no lock of its own: its owner (the sync client
 // controller) runs one exchange at a time. Errors leave as EKOBUError.
 class THvkSyncClientConnectorRO : public THvSyncClientConnectorBase
@@ -30,7 +31,8 @@ public:
     // Initialises the transport for aHost:aPort and asks the server for its time.
     int Connect(const QString &aHost, int aPort) override;
     bool AssureConnection() override { return true; }
-    int DisConnect() override { return 0; }
+    // Closes the channel's kept connection.
+    int DisConnect() override;
     bool IsConnected() override { return true; }
     // ProcessRequest with aFunc, an empty client identification and Args.
     QVariant Request(const QString &aFunc, const QVariantList &Args) override;

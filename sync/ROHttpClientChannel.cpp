@@ -10,6 +10,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
@@ -25,6 +33,8 @@ struct THttpResponseParser
     bool Chunked = false;
     qsizetype BodyStart = 0;
     QByteArray Body;
+    // HTTP/1.1 keeps the connection unless the server says "close"; 1.0 only on request.
+    bool KeepAlive = true;
 
     [[noreturn]] static void fail(const QString &aWhat)
     {
@@ -37,6 +47,7 @@ struct THttpResponseParser
         const QList<QByteArray> statusParts = lines.value(0).trimmed().split(' ');
         if (statusParts.size() < 2 || !statusParts[0].startsWith("HTTP/1."))
             fail(QStringLiteral("status line"));
+        KeepAlive = statusParts[0] != "HTTP/1.0";
         bool ok = false;
         Status = statusParts[1].toInt(&ok);
         if (!ok || Status < 100 || Status > 999)
@@ -57,6 +68,12 @@ struct THttpResponseParser
                 ContentLength = qsizetype(n);
             } else if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
                 Chunked = true;
+            } else if (name == "connection") {
+                const QByteArray token = value.toLower();
+                if (token.contains("close"))
+                    KeepAlive = false;
+                else if (token.contains("keep-alive"))
+                    KeepAlive = true;
             }
         }
         HeaderDone = true;
@@ -137,26 +154,11 @@ struct THttpResponseParser
 // How long one wait on the socket lasts before the thread's stop request is looked at.
 constexpr int kSliceMs = 50;
 
-// Waits for aWait(ms) in short slices until it succeeds, the deadline passes, or the
-// thread is asked to stop (which throws). A slice that ends without success while the
-// socket is no longer usable ends the wait as well.
+// Throws when the thread was asked to stop.
 void throwIfCancelled()
 {
     if (QThread::currentThread()->isInterruptionRequested())
         throw EWireError(QStringLiteral("The exchange with the sync server was cancelled"));
-}
-
-template<class TWait>
-bool waitSliced(QTcpSocket &aSocket, const QDeadlineTimer &aDeadline, TWait aWait)
-{
-    while (true) {
-        throwIfCancelled();
-        const int slice = int(qBound<qint64>(0, aDeadline.remainingTime(), qint64(kSliceMs)));
-        if (aWait(slice))
-            return true;
-        if (aDeadline.hasExpired() || aSocket.error() != QAbstractSocket::SocketTimeoutError)
-            return false;
-    }
 }
 
 // Connects within the deadline. A wait for the connection that times out abandons the
@@ -189,78 +191,217 @@ bool connectSliced(QTcpSocket &aSocket, const QString &aHost, int aPort,
     return aSocket.state() == QAbstractSocket::ConnectedState;
 }
 
+// The connection was closed (or reset) before a byte of the answer arrived.
+struct TClosedBeforeAnswer
+{
+    QString Text;
+};
+
+QString errnoText(int aErrno)
+{
+    return QString::fromLocal8Bit(std::strerror(aErrno));
+}
+
+// Waits until the socket is ready for aEvents (or failed: the next call on it says
+// how), in slices; false when the deadline passed first.
+bool pollSliced(int aSocket, short aEvents, const QDeadlineTimer &aDeadline)
+{
+    while (true) {
+        throwIfCancelled();
+        const int slice = int(qBound<qint64>(0, aDeadline.remainingTime(), qint64(kSliceMs)));
+        pollfd p{aSocket, aEvents, 0};
+        const int rc = ::poll(&p, 1, slice);
+        if (rc > 0 || (rc < 0 && errno != EINTR))
+            return true;
+        if (aDeadline.hasExpired())
+            return false;
+    }
+}
+
+// An idle kept connection is usable while nothing can be read from it: a readable
+// one was closed by the server (or holds bytes nobody asked for).
+bool idleConnectionUsable(int aSocket)
+{
+    pollfd p{aSocket, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
+// Connects like the sliced wait above and returns a descriptor of its own for the
+// connection (the socket object is released; the connection lives on in the copy).
+int openConnection(const QString &aHost, int aPort, const QString &aWhere,
+                   const QDeadlineTimer &aDeadline, const std::function<EWireError()> &aTimeout)
+{
+    // Asked before the socket exists: its notifiers need the thread's event dispatcher.
+    const bool eventLoop = QAbstractEventDispatcher::instance() != nullptr;
+    QTcpSocket socket;
+    if (!connectSliced(socket, aHost, aPort, aDeadline, eventLoop)) {
+        if (aDeadline.hasExpired())
+            throw aTimeout();
+        throw EWireError(
+            QStringLiteral("Connection to %1 failed: %2").arg(aWhere, socket.errorString()));
+    }
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const int own = ::fcntl(int(socket.socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        throw EWireError(
+            QStringLiteral("Connection to %1 failed: %2").arg(aWhere, errnoText(errno)));
+    socket.abort();
+    return own;
+}
+
+struct TExchange
+{
+    TROHttpReply Reply;
+    bool KeepAlive = false;
+};
+
+// Sends one request and reads its answer on an open connection.
+TExchange exchange(int aSocket, const QByteArray &aRequest, const QString &aWhere,
+                   const QDeadlineTimer &aDeadline, qsizetype aMaxResponseBytes,
+                   const std::function<EWireError()> &aTimeout)
+{
+    qsizetype sent = 0;
+    while (sent < aRequest.size()) {
+        if (!pollSliced(aSocket, POLLOUT, aDeadline))
+            throw aTimeout();
+        const ssize_t n = ::send(aSocket, aRequest.constData() + sent,
+                                 size_t(aRequest.size() - sent), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            throw TClosedBeforeAnswer{
+                QStringLiteral("Sending to %1 failed: %2").arg(aWhere, errnoText(errno))};
+        }
+        sent += qsizetype(n);
+    }
+
+    constexpr qsizetype kReadChunk = 64 * 1024;
+    THttpResponseParser parser;
+    parser.MaxBody = aMaxResponseBytes;
+    QByteArray buffer;
+    bool closed = false;
+    while (true) {
+        if (!pollSliced(aSocket, POLLIN, aDeadline))
+            throw aTimeout();
+        const qsizetype had = buffer.size();
+        buffer.resize(had + kReadChunk);
+        const ssize_t n = ::recv(aSocket, buffer.data() + had, size_t(kReadChunk), 0);
+        buffer.resize(had + qMax<qsizetype>(0, qsizetype(n)));
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            const QString text =
+                QStringLiteral("Receiving from %1 failed: %2").arg(aWhere, errnoText(errno));
+            if (buffer.isEmpty())
+                throw TClosedBeforeAnswer{text};
+            throw EWireError(text);
+        }
+        closed = n == 0;
+        if (closed && buffer.isEmpty())
+            throw TClosedBeforeAnswer{
+                QStringLiteral("Connection to %1 closed before the answer").arg(aWhere)};
+        if (parser.feed(buffer, closed) == TParse::Done)
+            break;
+        if (buffer.size() - parser.BodyStart > aMaxResponseBytes + kMaxHeaderBytes)
+            throw EWireError(QStringLiteral("HTTP response too large"));
+    }
+    // Only an answer whose length was announced, with nothing after it, leaves the
+    // connection in a known state.
+    const bool keepAlive = !closed && parser.KeepAlive && !parser.Chunked &&
+                           parser.ContentLength >= 0 &&
+                           buffer.size() == parser.BodyStart + parser.ContentLength;
+    return TExchange{TROHttpReply{parser.Status, parser.Body}, keepAlive};
+}
+
 } // namespace
+
+THvROHttpClientChannel::THvROHttpClientChannel() = default;
+
+THvROHttpClientChannel::~THvROHttpClientChannel()
+{
+    Disconnect();
+}
+
+void THvROHttpClientChannel::Disconnect()
+{
+    if (fSocket >= 0)
+        ::close(fSocket);
+    fSocket = -1;
+}
+
+bool THvROHttpClientChannel::HasConnection() const
+{
+    return fSocket >= 0;
+}
+
+TROHttpReply THvROHttpClientChannel::Post(const QByteArray &aBody)
+{
+    return post(aBody, true);
+}
+
+TROHttpReply THvROHttpClientChannel::post(const QByteArray &aBody, bool aKeepAlive)
+{
+    if (!TargetUrl.isValid() || TargetUrl.scheme() != QLatin1String("http") ||
+        TargetUrl.host().isEmpty())
+        throw EWireError(QStringLiteral("Invalid server address: %1").arg(TargetUrl.toString()));
+    const QString host = TargetUrl.host();
+    const int port = TargetUrl.port(80);
+    const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
+    const QDeadlineTimer deadline(TimeoutMs);
+    const int timeoutMs = TimeoutMs;
+    const std::function<EWireError()> timeout = [timeoutMs, where] {
+        return EWireError(
+            QStringLiteral("Timeout after %1 ms talking to %2").arg(timeoutMs).arg(where));
+    };
+
+    QByteArray request;
+    request.reserve(aBody.size() + 256);
+    const QByteArray path = TargetUrl.path(QUrl::FullyEncoded).toLatin1();
+    request += "POST " + (path.isEmpty() ? QByteArray("/") : path) + " HTTP/1.1\r\n";
+    request += "Host: " + where.toLatin1() + "\r\n";
+    request += "User-Agent: " + UserAgent.toLatin1() + "\r\n";
+    request += "Content-Type: application/octet-stream\r\n";
+    request += "Content-Length: " + QByteArray::number(aBody.size()) + "\r\n";
+    if (!aKeepAlive)
+        request += "Connection: close\r\n";
+    request += "\r\n";
+    request += aBody;
+
+    if (fSocket >= 0 && (host != fHost || port != fPort || !idleConnectionUsable(fSocket)))
+        Disconnect();
+    while (true) {
+        const bool reused = fSocket >= 0;
+        if (!reused) {
+            fSocket = openConnection(host, port, where, deadline, timeout);
+            fHost = host;
+            fPort = port;
+        }
+        try {
+            const TExchange done =
+                exchange(fSocket, request, where, deadline, MaxResponseBytes, timeout);
+            if (!aKeepAlive || !done.KeepAlive)
+                Disconnect();
+            return done.Reply;
+        } catch (const TClosedBeforeAnswer &e) {
+            Disconnect();
+            // A kept connection may have been closed by the server just before it was
+            // used; a new one gets the request once more.
+            if (!reused)
+                throw EWireError(e.Text);
+        } catch (...) {
+            Disconnect();
+            throw;
+        }
+    }
+}
 
 TROHttpReply HttpPost(const QUrl &aUrl, const QByteArray &aBody, const QString &aUserAgent,
                       int aTimeoutMs, qsizetype aMaxResponseBytes)
 {
-    if (!aUrl.isValid() || aUrl.scheme() != QLatin1String("http") || aUrl.host().isEmpty())
-        throw EWireError(QStringLiteral("Invalid server address: %1").arg(aUrl.toString()));
-    const QString host = aUrl.host();
-    const int port = aUrl.port(80);
-    const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
-    const QDeadlineTimer deadline(aTimeoutMs);
-    const auto timeout = [&] {
-        return EWireError(
-            QStringLiteral("Timeout after %1 ms talking to %2").arg(aTimeoutMs).arg(where));
-    };
-
-    // Asked before the socket exists: its notifiers need the thread's event dispatcher.
-    const bool eventLoop = QAbstractEventDispatcher::instance() != nullptr;
-    QTcpSocket socket;
-    if (!connectSliced(socket, host, port, deadline, eventLoop)) {
-        if (deadline.hasExpired())
-            throw timeout();
-        throw EWireError(
-            QStringLiteral("Connection to %1 failed: %2").arg(where, socket.errorString()));
-    }
-    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-
-    QByteArray request;
-    request.reserve(aBody.size() + 256);
-    const QByteArray path = aUrl.path(QUrl::FullyEncoded).toLatin1();
-    request += "POST " + (path.isEmpty() ? QByteArray("/") : path) + " HTTP/1.1\r\n";
-    request += "Host: " + where.toLatin1() + "\r\n";
-    request += "User-Agent: " + aUserAgent.toLatin1() + "\r\n";
-    request += "Content-Type: application/octet-stream\r\n";
-    request += "Content-Length: " + QByteArray::number(aBody.size()) + "\r\n";
-    request += "Connection: close\r\n\r\n";
-    request += aBody;
-    socket.write(request);
-    while (socket.bytesToWrite() > 0) {
-        if (!waitSliced(socket, deadline, [&](int ms) { return socket.waitForBytesWritten(ms); })) {
-            if (deadline.hasExpired())
-                throw timeout();
-            throw EWireError(
-                QStringLiteral("Sending to %1 failed: %2").arg(where, socket.errorString()));
-        }
-    }
-
-    THttpResponseParser parser;
-    parser.MaxBody = aMaxResponseBytes;
-    QByteArray buffer;
-    while (true) {
-        buffer += socket.readAll();
-        const bool closed = socket.state() != QAbstractSocket::ConnectedState;
-        if (parser.feed(buffer, closed && socket.bytesAvailable() == 0) == TParse::Done)
-            break;
-        if (buffer.size() - parser.BodyStart > aMaxResponseBytes + kMaxHeaderBytes)
-            throw EWireError(QStringLiteral("HTTP response too large"));
-        if (closed)
-            continue; // the parser saw the close on this round and decided
-        if (!waitSliced(socket, deadline, [&](int ms) { return socket.waitForReadyRead(ms); })) {
-            if (deadline.hasExpired())
-                throw timeout();
-            if (socket.state() == QAbstractSocket::ConnectedState)
-                throw EWireError(QStringLiteral("Receiving from %1 failed: %2")
-                                     .arg(where, socket.errorString()));
-        }
-    }
-    socket.abort();
-    return TROHttpReply{parser.Status, parser.Body};
-}
-
-TROHttpReply THvROHttpClientChannel::Post(const QByteArray &aBody) const
-{
-    return HttpPost(TargetUrl, aBody, UserAgent, TimeoutMs, MaxResponseBytes);
+    THvROHttpClientChannel channel;
+    channel.TargetUrl = aUrl;
+    channel.UserAgent = aUserAgent;
+    channel.TimeoutMs = aTimeoutMs;
+    channel.MaxResponseBytes = aMaxResponseBytes;
+    return channel.post(aBody, false);
 }
