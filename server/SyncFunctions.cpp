@@ -72,7 +72,13 @@ QString loggable(const QString &aText)
 
 TKOBUSyncFunctions::TKOBUSyncFunctions(TSyncStore &aStore, int aSessionIdleMinutes,
                                        int aClockOffsetDays)
-    : fStore(aStore)
+    : TKOBUSyncFunctions([&aStore]() -> TSyncStore & { return aStore; }, aSessionIdleMinutes,
+                         aClockOffsetDays)
+{}
+
+TKOBUSyncFunctions::TKOBUSyncFunctions(TSyncStoreOfThread aStore, int aSessionIdleMinutes,
+                                       int aClockOffsetDays)
+    : fStore(std::move(aStore))
     , fSessions(aSessionIdleMinutes)
     , fClockOffsetDays(aClockOffsetDays)
 {}
@@ -127,7 +133,7 @@ qint64 TKOBUSyncFunctions::requireProject(const TSyncSession &aSession, const QS
     if (!ok)
         throw EKOBUError(QStringLiteral("Ungültiger Schlüssel einer Veranstaltung: %1").arg(aKey));
     // An unknown project and a foreign one get the same answer.
-    if (!fStore.IsAssigned(id, aSession.UserId))
+    if (!store().IsAssigned(id, aSession.UserId))
         throw EKOBUError(QStringLiteral("Kein Zugriff auf die Veranstaltung %1.").arg(id));
     return id;
 }
@@ -145,7 +151,7 @@ TSyncFunctionResult TKOBUSyncFunctions::authenticate(const TSyncFunctionCall &aC
             QJsonObject{{QStringLiteral("status"), aStatus}, {QStringLiteral("msg"), aMsg}}));
     };
     // A failed login ends the session the client id had.
-    const int wait = fSessions.WaitSeconds(login, aCall.ClientId);
+    const int wait = fSessions.BeginLogin(login, aCall.ClientId);
     if (wait > 0) {
         fSessions.Drop(aCall.ClientId);
         return reply(
@@ -155,17 +161,16 @@ TSyncFunctionResult TKOBUSyncFunctions::authenticate(const TSyncFunctionCall &aC
                 .arg(wait));
     }
     const std::optional<TStoredUser> user =
-        login.isEmpty() ? std::nullopt : fStore.CheckPassword(login, password);
+        login.isEmpty() ? std::nullopt : store().CheckPassword(login, password);
     if (!user) {
         fSessions.Drop(aCall.ClientId);
-        fSessions.RecordFailure(login, aCall.ClientId);
         qCInfo(lcSyncFunctions).noquote() << "login refused for" << loggable(login);
         return reply(QStringLiteral("error"),
                      QStringLiteral("Benutzername oder Passwort ist falsch."));
     }
     fSessions.RecordSuccess(login, aCall.ClientId);
     fSessions.Bind(aCall.ClientId, user->Id, user->Login, user->IsAdmin);
-    fStore.RecordLogin(user->Id, NowText());
+    store().RecordLogin(user->Id, NowText());
     return reply(QStringLiteral("OK"), user->IsAdmin ? QStringLiteral("Admin-Login") : QString());
 }
 
@@ -173,8 +178,8 @@ TSyncFunctionResult TKOBUSyncFunctions::authenticate(const TSyncFunctionCall &aC
 
 QString TKOBUSyncFunctions::environment(const TSyncSession &aSession)
 {
-    const std::optional<TStoredUser> user = fStore.UserById(aSession.UserId);
-    const QList<TStoredProject> projects = fStore.ProjectsOfUser(aSession.UserId);
+    const std::optional<TStoredUser> user = store().UserById(aSession.UserId);
+    const QList<TStoredProject> projects = store().ProjectsOfUser(aSession.UserId);
     if (!user || projects.isEmpty())
         return compact(QJsonObject{{QStringLiteral("error"), QStringLiteral("noUser")}});
     QJsonArray headers;
@@ -226,10 +231,10 @@ TSyncFunctionResult TKOBUSyncFunctions::model(const TSyncFunctionCall &aCall)
         return answer(environment(session));
     }
     if (typ == QStringLiteral("CTOU") || typ == QStringLiteral("CTOUP"))
-        return orEmpty(fStore.Template(typ, key));
+        return orEmpty(store().Template(typ, key));
     if (typ == QStringLiteral("HAND")) {
         const qint64 id = requireProject(session, key, QStringLiteral("H"));
-        const QList<TStoredVersion> versions = fStore.Versions(id);
+        const QList<TStoredVersion> versions = store().Versions(id);
         if (versions.isEmpty())
             return answer(kEmpty);
         QJsonArray list;
@@ -245,23 +250,42 @@ TSyncFunctionResult TKOBUSyncFunctions::model(const TSyncFunctionCall &aCall)
     if (typ == QStringLiteral("VERSION") || typ == QStringLiteral("VTOUR")) {
         const qint64 id = requireProject(
             session, key, typ == QStringLiteral("VTOUR") ? QStringLiteral("V") : QString());
-        const QString last = fStore.LastVersionJson(id);
+        const QString last = newestVersionJson(id);
         if (!last.isEmpty() || typ == QStringLiteral("VTOUR"))
             return orEmpty(last);
-        return orEmpty(fStore.PreparedShow(id));
+        return orEmpty(store().PreparedShow(id));
     }
     if (typ == QStringLiteral("CAT")) {
         const QDate date = QDate::fromString(key, QStringLiteral("yyyyMMdd"));
         if (key.size() != 8 || !date.isValid())
             throw EKOBUError(
                 QStringLiteral("Ungültiges Datum für den Prüfungskatalog: %1").arg(key));
-        return orEmpty(fStore.CatalogueValidOn(key));
+        return orEmpty(store().CatalogueValidOn(key));
     }
     if (typ == QStringLiteral("VVO"))
-        return orEmpty(fStore.ValueObject(key));
+        return orEmpty(store().ValueObject(key));
     if (typ == QStringLiteral("TSET"))
-        return orEmpty(fStore.TournamentSettings(aCall.Args.value(2).toInt()));
-    return orEmpty(fStore.Document(session.UserId, key, typ));
+        return orEmpty(store().TournamentSettings(aCall.Args.value(2).toInt()));
+    return orEmpty(store().Document(session.UserId, key, typ));
+}
+
+QString TKOBUSyncFunctions::newestVersionJson(qint64 aProjectId)
+{
+    const qint64 newest = store().LastVersionId(aProjectId);
+    if (newest == 0)
+        return QString();
+    {
+        std::lock_guard lock(fNewestMutex);
+        const auto it = fNewest.constFind(aProjectId);
+        if (it != fNewest.constEnd() && it->first == newest)
+            return it->second;
+    }
+    const std::pair<qint64, QString> version = store().LastVersion(aProjectId);
+    std::lock_guard lock(fNewestMutex);
+    if (fNewest.size() >= kKeptVersions && !fNewest.contains(aProjectId))
+        fNewest.erase(fNewest.begin());
+    fNewest.insert(aProjectId, version);
+    return version.second;
 }
 
 // ---- KOBUSAVEMODEL (key, type code, JSON) or (id, "HEAD", version or origin, name, state)
@@ -283,17 +307,17 @@ TSyncFunctionResult TKOBUSyncFunctions::saveModel(const TSyncFunctionCall &aCall
 
     if (typ == QStringLiteral("VTOUR")) {
         const qint64 id = requireProject(session, key, QStringLiteral("V"));
-        fStore.AddVersion(id, NowText(), QStringLiteral("KOBU"), json);
+        store().AddVersion(id, NowText(), QStringLiteral("KOBU"), json);
     } else if (typ == QStringLiteral("ENV")) {
         const QJsonValue settings = object.value(QStringLiteral("settings"));
         if (!settings.isObject())
             throw EKOBUError(QStringLiteral("KOBUSAVEMODEL ENV: \"settings\" fehlt."));
         const QJsonObject s = settings.toObject();
-        fStore.SaveUserSettings(session.UserId, readBool(s.value(QStringLiteral("savepwd"))),
-                                readBool(s.value(QStringLiteral("setset"))),
-                                readBool(s.value(QStringLiteral("noClosed"))));
+        store().SaveUserSettings(session.UserId, readBool(s.value(QStringLiteral("savepwd"))),
+                                 readBool(s.value(QStringLiteral("setset"))),
+                                 readBool(s.value(QStringLiteral("noClosed"))));
     } else {
-        fStore.PutDocument(session.UserId, key, typ, json);
+        store().PutDocument(session.UserId, key, typ, json);
     }
     return answer(QStringLiteral("OK"));
 }
@@ -315,7 +339,7 @@ void TKOBUSyncFunctions::saveProjectState(const TSyncSession &aSession, const Ar
     const bool start = name.isEmpty() && (text == QStringLiteral("Leer") ||
                                           text.startsWith(QStringLiteral("Vorlage ")) ||
                                           text.startsWith(QLatin1Char('C')));
-    fStore.RecordProjectState(
+    store().RecordProjectState(
         id, TStoredOrigin{NowText(), aSession.Login,
                           start ? QStringLiteral("start") : QStringLiteral("handover"), text, name,
                           state});
@@ -333,7 +357,7 @@ TSyncFunctionResult TKOBUSyncFunctions::searchOfficials(const TSyncFunctionCall 
     QJsonArray out;
     if (last.isEmpty() && first.isEmpty())
         return answer(compact(out));
-    for (const TStoredOfficial &o : fStore.SearchOfficials(last, first, phonetic, kMaxOfficials)) {
+    for (const TStoredOfficial &o : store().SearchOfficials(last, first, phonetic, kMaxOfficials)) {
         QJsonObject person = QJsonDocument::fromJson(o.PersonJson.toUtf8()).object();
         QJsonArray quali;
         for (const auto &[f, q] : o.Quali)
@@ -371,7 +395,7 @@ TSyncFunctionResult TKOBUSyncFunctions::sepa(const TSyncFunctionCall &aCall)
         return reply(complaint, QString(), QString());
     const QString code = SyncBankCheck::GermanBankCode(iban);
     if (!code.isEmpty()) {
-        if (const std::optional<TBankEntry> bank = fStore.BankByCode(QStringLiteral("DE"), code))
+        if (const std::optional<TBankEntry> bank = store().BankByCode(QStringLiteral("DE"), code))
             return reply(QString(), bank->Bic, bank->Name);
     }
     return reply(QStringLiteral("LAND"), QString(), QString());
@@ -391,7 +415,7 @@ TSyncFunctionResult TKOBUSyncFunctions::exception(const TSyncFunctionCall &aCall
     e.Number = arg(aCall.Args, 3);
     e.Report = arg(aCall.Args, 4);
     e.Screenshot = aCall.TransportStream;
-    fStore.AddException(e);
+    store().AddException(e);
     return answer(true);
 }
 
@@ -402,7 +426,7 @@ ArrayOfException TKOBUSyncFunctions::readExceptions(const QUuid &aClientId, qint
     if (!session || !session->IsAdmin)
         throw EKOBUError(QStringLiteral("Fehlerberichte sind nur für Administratoren lesbar."));
     ArrayOfException out;
-    for (const TStoredException &e : fStore.Exceptions(aStartFrom, aDate))
+    for (const TStoredException &e : store().Exceptions(aStartFrom, aDate))
         out.append(ExceptionStructure{e.Date, QString::number(e.Federation), e.Report.toUtf8()});
     return out;
 }

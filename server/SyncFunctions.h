@@ -4,16 +4,31 @@
 #include "SyncSessions.h"
 #include "SyncStore.h"
 
+#include <QHash>
+
+#include <functional>
+#include <mutex>
+#include <utility>
+
+// The store (database connection) of the calling thread.
+using TSyncStoreOfThread = std::function<TSyncStore &()>;
+
 // The sync functions on top of the store: login, models, officials, bank checks and
 // crash reports. Every function but the login and the crash report needs a session;
-// project data is served only to users the project is assigned to.
+// project data is served only to users the project is assigned to. The functions
+// may run on several threads at once when each has its own store; the sessions are
+// shared.
 class TKOBUSyncFunctions
 {
 public:
     // The longest list the officials search answers.
     static constexpr int kMaxOfficials = 200;
+    // Projects whose newest show text is kept in memory.
+    static constexpr int kKeptVersions = 64;
 
+    // One store, used on its own thread only.
     TKOBUSyncFunctions(TSyncStore &aStore, int aSessionIdleMinutes, int aClockOffsetDays);
+    TKOBUSyncFunctions(TSyncStoreOfThread aStore, int aSessionIdleMinutes, int aClockOffsetDays);
 
     // Registers the functions, the crash report reader and the user resolver.
     void Install(TKOBUSyncServerService &aService);
@@ -39,9 +54,16 @@ private:
                                     TROSyncDateTime aDate);
 
     QString environment(const TSyncSession &aSession);
+    // The newest saved version's text. A version never changes, so its text is read
+    // once and kept while it is the newest (which a cheap look at its number tells).
+    QString newestVersionJson(qint64 aProjectId);
     void saveProjectState(const TSyncSession &aSession, const ArrayOfVariant &aArgs);
 
-    TSyncStore &fStore;
+    TSyncStore &store() const { return fStore(); }
+
+    TSyncStoreOfThread fStore;
     TSyncSessions fSessions;
     int fClockOffsetDays;
+    std::mutex fNewestMutex;
+    QHash<qint64, std::pair<qint64, QString>> fNewest; // project -> (version, text)
 };

@@ -25,6 +25,8 @@ public:
     quint16 Port() const { return fPort; }
     // Its methods are thread-safe.
     TKOBUSyncServerService *Service() const;
+    // For its counts of connections (thread-safe) only.
+    const TKOBUSyncHttpServer *Server() const { return fServer; }
 
 private:
     TSyncServerConfig fConfig;

@@ -60,6 +60,11 @@ struct TSyncServerConfig
     QStringList SeedFolders;
     // A login ends after this many minutes without a request.
     int SessionIdleMinutes = 60;
+    // Threads that answer requests; 0 = one per core.
+    int WorkerThreads = 0;
+    // A connection must bring its next whole request within this time of its start
+    // or of its last answer, else it is closed.
+    int IdleConnectionMs = 30000;
 };
 
 // What one POST to /bin produced, for the answer and the log line.

@@ -59,19 +59,16 @@ int TSyncSessions::waitOf(const TFailures &aFailures, qint64 aNowMs)
     return left <= 0 ? 0 : int((left + 999) / 1000);
 }
 
-int TSyncSessions::WaitSeconds(const QString &aLogin, const QUuid &aClientId) const
+int TSyncSessions::BeginLogin(const QString &aLogin, const QUuid &aClientId)
 {
     std::lock_guard lock(fMutex);
     const qint64 now = nowMs();
-    return qMax(waitOf(fFailures.value(userKey(aLogin)), now),
-                waitOf(fFailures.value(clientKey(aClientId)), now));
-}
-
-void TSyncSessions::RecordFailure(const QString &aLogin, const QUuid &aClientId)
-{
-    std::lock_guard lock(fMutex);
-    const qint64 now = nowMs();
-    for (const QString &key : {userKey(aLogin), clientKey(aClientId)}) {
+    const QString keys[] = {userKey(aLogin), clientKey(aClientId)};
+    const int wait =
+        qMax(waitOf(fFailures.value(keys[0]), now), waitOf(fFailures.value(keys[1]), now));
+    if (wait > 0)
+        return wait;
+    for (const QString &key : keys) {
         TFailures &f = fFailures[key];
         ++f.Count;
         f.LastMs = now;
@@ -85,6 +82,7 @@ void TSyncSessions::RecordFailure(const QString &aLogin, const QUuid &aClientId)
                 ++it;
         }
     }
+    return 0;
 }
 
 void TSyncSessions::RecordSuccess(const QString &aLogin, const QUuid &aClientId)

@@ -34,9 +34,10 @@ public:
     // The same without keeping it alive (for the log line).
     QString LoginOf(const QUuid &aClientId) const;
 
-    // Seconds until the next login may be tried for this user or client id; 0 = now.
-    int WaitSeconds(const QString &aLogin, const QUuid &aClientId) const;
-    void RecordFailure(const QString &aLogin, const QUuid &aClientId);
+    // Seconds until the next login may be tried for this user or client id, or 0:
+    // then the attempt may go on and counts as failed until RecordSuccess, so logins
+    // tried at the same time cannot pass the limit together.
+    int BeginLogin(const QString &aLogin, const QUuid &aClientId);
     void RecordSuccess(const QString &aLogin, const QUuid &aClientId);
 
 private:

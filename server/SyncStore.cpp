@@ -11,6 +11,10 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <map>
+#include <memory>
+#include <optional>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -126,79 +130,149 @@ const QList<QStringList> &migrations()
 
 } // namespace
 
-// One prepared statement with its values bound; throws on failure.
+// The prepared statements of one connection, kept for reuse.
+class TStatementCache
+{
+public:
+    struct TEntry
+    {
+        explicit TEntry(QSqlDatabase &aDb)
+            : Query(aDb)
+        {
+            Query.setForwardOnly(true);
+        }
+        QSqlQuery Query;
+        bool Prepared = false;
+        bool Busy = false;
+    };
+
+    explicit TStatementCache(QSqlDatabase &aDb)
+        : fDb(aDb)
+    {}
+
+    QSqlDatabase &Db() { return fDb; }
+
+    // The statement of aSql for one use, or nothing while it is in use already (a
+    // read still being walked when the same text runs again).
+    TEntry *Take(const QString &aSql)
+    {
+        std::unique_ptr<TEntry> &slot = fEntries[aSql];
+        if (!slot)
+            slot = std::make_unique<TEntry>(fDb);
+        if (slot->Busy)
+            return nullptr;
+        slot->Busy = true;
+        return slot.get();
+    }
+
+private:
+    QSqlDatabase &fDb;
+    std::map<QString, std::unique_ptr<TEntry>> fEntries;
+};
+
+// One statement with its values bound and run; throws on failure. The statement
+// comes from the connection's cache and goes back when the query ends.
 class TStoreQuery
 {
 public:
-    TStoreQuery(QSqlDatabase &aDb, const QString &aSql, const QVariantList &aValues = {})
-        : fQuery(aDb)
+    TStoreQuery(TStatementCache &aCache, const QString &aSql, const QVariantList &aValues = {})
+        : fEntry(aCache.Take(aSql))
     {
-        if (!fQuery.prepare(aSql))
-            fail(aSql);
-        for (const QVariant &v : aValues) {
+        if (!fEntry)
+            fOwn.emplace(aCache.Db()).setForwardOnly(true);
+        QSqlQuery &q = query();
+        if (!fEntry || !fEntry->Prepared) {
+            if (!q.prepare(aSql))
+                fail(aSql);
+            if (fEntry)
+                fEntry->Prepared = true;
+        }
+        for (qsizetype i = 0; i < aValues.size(); ++i) {
+            const QVariant &v = aValues[i];
             // A null text would be stored as NULL; the columns hold empty texts.
             if (v.typeId() == QMetaType::QString && v.toString().isNull())
-                fQuery.addBindValue(QStringLiteral(""));
+                q.bindValue(int(i), QStringLiteral(""));
             else
-                fQuery.addBindValue(v);
+                q.bindValue(int(i), v);
         }
-        if (!fQuery.exec())
+        if (!q.exec())
             fail(aSql);
     }
+    ~TStoreQuery()
+    {
+        query().finish();
+        if (fEntry)
+            fEntry->Busy = false;
+    }
+    TStoreQuery(const TStoreQuery &) = delete;
+    TStoreQuery &operator=(const TStoreQuery &) = delete;
 
-    bool Next() { return fQuery.next(); }
-    QVariant Value(int aIndex) const { return fQuery.value(aIndex); }
-    QString Text(int aIndex) const { return fQuery.value(aIndex).toString(); }
-    qint64 Int(int aIndex) const { return fQuery.value(aIndex).toLongLong(); }
-    int Affected() const { return fQuery.numRowsAffected(); }
-    QVariant LastId() const { return fQuery.lastInsertId(); }
+    bool Next() { return query().next(); }
+    QVariant Value(int aIndex) const { return query().value(aIndex); }
+    QString Text(int aIndex) const { return query().value(aIndex).toString(); }
+    qint64 Int(int aIndex) const { return query().value(aIndex).toLongLong(); }
+    int Affected() const { return query().numRowsAffected(); }
+    QVariant LastId() const { return query().lastInsertId(); }
     // Ends a read early (an open read keeps a transaction from committing).
-    void Finish() { fQuery.finish(); }
+    void Finish() { query().finish(); }
 
 private:
+    QSqlQuery &query() const { return fEntry ? fEntry->Query : *fOwn; }
+
     [[noreturn]] void fail(const QString &aSql)
     {
-        const QString text = fQuery.lastError().text();
+        const QString text = query().lastError().text();
         qCWarning(lcSyncStore).noquote() << "SQL failed:" << text << "in" << aSql.left(80);
+        // The statement is prepared again on its next use.
+        if (fEntry)
+            fEntry->Prepared = false;
         throw ESyncStoreError(("database error: " + text).toStdString());
     }
 
-    QSqlQuery fQuery;
+    TStatementCache::TEntry *fEntry;
+    mutable std::optional<QSqlQuery> fOwn;
 };
 
 namespace {
 
 // A transaction rolled back unless committed. Inside another one it only joins it:
-// the outermost transaction commits or rolls back everything.
+// the outermost transaction commits or rolls back everything. It takes the write
+// lock at its start (BEGIN IMMEDIATE), waiting up to the busy timeout for another
+// connection's write, so a read inside it can never keep it from writing later.
 class TTransaction
 {
 public:
-    TTransaction(QSqlDatabase &aDb, int &aDepth)
-        : fDb(aDb)
+    TTransaction(TStatementCache &aStatements, int &aDepth)
+        : fStatements(aStatements)
         , fDepth(aDepth)
         , fOuter(aDepth == 0)
     {
-        if (fOuter && !fDb.transaction())
-            throw ESyncStoreError("cannot begin a transaction");
+        if (fOuter)
+            TStoreQuery(fStatements, QStringLiteral("BEGIN IMMEDIATE"));
         ++fDepth;
     }
     ~TTransaction()
     {
         --fDepth;
-        if (fOuter && !fDone)
-            fDb.rollback();
+        if (fOuter && !fDone) {
+            try {
+                TStoreQuery(fStatements, QStringLiteral("ROLLBACK"));
+            } catch (const ESyncStoreError &) {
+                // Logged; SQLite has rolled back on its own when ROLLBACK fails.
+            }
+        }
     }
     TTransaction(const TTransaction &) = delete;
     TTransaction &operator=(const TTransaction &) = delete;
     void Commit()
     {
-        if (fOuter && !fDb.commit())
-            throw ESyncStoreError("commit failed: " + fDb.lastError().text().toStdString());
+        if (fOuter)
+            TStoreQuery(fStatements, QStringLiteral("COMMIT"));
         fDone = true;
     }
 
 private:
-    QSqlDatabase &fDb;
+    TStatementCache &fStatements;
     int &fDepth;
     bool fOuter;
     bool fDone = false;
@@ -249,6 +323,7 @@ TSyncStore::TSyncStore()
 
 TSyncStore::~TSyncStore()
 {
+    fStatements.reset();
     if (fDb.isValid()) {
         fDb.close();
         fDb = QSqlDatabase();
@@ -272,16 +347,18 @@ bool TSyncStore::Open(const QString &aPath, QString *aError)
     fDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!fDb.open())
         return fail(QStringLiteral("cannot open %1: %2").arg(aPath, fDb.lastError().text()));
+    fStatements = std::make_unique<TStatementCache>(fDb);
     try {
-        TStoreQuery wal(fDb, QStringLiteral("PRAGMA journal_mode=WAL"));
+        TStoreQuery wal(*fStatements, QStringLiteral("PRAGMA journal_mode=WAL"));
         const QString mode = wal.Next() ? wal.Text(0) : QString();
         wal.Finish();
         if (mode.compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0 &&
             aPath != QStringLiteral(":memory:"))
             qCWarning(lcSyncStore).noquote() << "journal mode is" << mode << "instead of WAL";
-        TStoreQuery(fDb, QStringLiteral("PRAGMA foreign_keys=ON"));
+        TStoreQuery(*fStatements, QStringLiteral("PRAGMA foreign_keys=ON"));
         migrate();
     } catch (const ESyncStoreError &e) {
+        fStatements.reset();
         fDb.close();
         return fail(QString::fromUtf8(e.what()));
     }
@@ -297,7 +374,7 @@ void TSyncStore::assertOwnThread() const
 void TSyncStore::InTransaction(const std::function<void()> &aWork)
 {
     assertOwnThread();
-    TTransaction tx(fDb, fTransactionDepth);
+    TTransaction tx(*fStatements, fTransactionDepth);
     aWork();
     tx.Commit();
 }
@@ -310,24 +387,24 @@ bool TSyncStore::IsOpen() const
 int TSyncStore::SchemaVersion()
 {
     assertOwnThread();
-    TStoreQuery q(fDb, QStringLiteral("PRAGMA user_version"));
+    TStoreQuery q(*fStatements, QStringLiteral("PRAGMA user_version"));
     return q.Next() ? int(q.Int(0)) : 0;
 }
 
 void TSyncStore::migrate()
 {
-    TStoreQuery v(fDb, QStringLiteral("PRAGMA user_version"));
+    TStoreQuery v(*fStatements, QStringLiteral("PRAGMA user_version"));
     const int current = v.Next() ? int(v.Int(0)) : 0;
     v.Finish();
     if (current > kSchemaVersion)
         throw ESyncStoreError("the database was written by a newer server (schema " +
                               std::to_string(current) + ")");
     for (int step = current; step < kSchemaVersion; ++step) {
-        TTransaction tx(fDb, fTransactionDepth);
+        TTransaction tx(*fStatements, fTransactionDepth);
         for (const QString &sql : migrations().at(step))
-            TStoreQuery(fDb, sql);
+            TStoreQuery(*fStatements, sql);
         // PRAGMA takes no bound values; the number is our own.
-        TStoreQuery(fDb, QStringLiteral("PRAGMA user_version=%1").arg(step + 1));
+        TStoreQuery(*fStatements, QStringLiteral("PRAGMA user_version=%1").arg(step + 1));
         tx.Commit();
         qCInfo(lcSyncStore).noquote() << "database schema now at version" << step + 1;
     }
@@ -353,7 +430,8 @@ bool TSyncStore::AddUser(const QString &aLogin, const QString &aDisplayName,
             *aError = QStringLiteral("the login must not be empty or begin or end with blanks");
         return false;
     }
-    TStoreQuery exists(fDb, QStringLiteral("SELECT 1 FROM users WHERE login = ?"), {aLogin});
+    TStoreQuery exists(*fStatements, QStringLiteral("SELECT 1 FROM users WHERE login = ?"),
+                       {aLogin});
     const bool taken = exists.Next();
     exists.Finish();
     if (taken) {
@@ -362,7 +440,7 @@ bool TSyncStore::AddUser(const QString &aLogin, const QString &aDisplayName,
         return false;
     }
     const QByteArray salt = randomSalt();
-    TStoreQuery(fDb,
+    TStoreQuery(*fStatements,
                 QStringLiteral("INSERT INTO users (login, display_name, pwd_salt, pwd_hash, "
                                "pwd_iterations, is_admin) VALUES (?, ?, ?, ?, ?, ?)"),
                 {aLogin, aDisplayName, salt, pbkdf2(aPassword, salt, fIterations), fIterations,
@@ -374,7 +452,7 @@ bool TSyncStore::SetPassword(const QString &aLogin, const QString &aPassword, QS
 {
     assertOwnThread();
     const QByteArray salt = randomSalt();
-    TStoreQuery q(fDb,
+    TStoreQuery q(*fStatements,
                   QStringLiteral("UPDATE users SET pwd_salt = ?, pwd_hash = ?, pwd_iterations = ? "
                                  "WHERE login = ?"),
                   {salt, pbkdf2(aPassword, salt, fIterations), fIterations, aLogin});
@@ -389,7 +467,8 @@ bool TSyncStore::SetPassword(const QString &aLogin, const QString &aPassword, QS
 std::optional<TStoredUser> TSyncStore::UserByLogin(const QString &aLogin)
 {
     assertOwnThread();
-    TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM users WHERE login = ?").arg(kUserColumns),
+    TStoreQuery q(*fStatements,
+                  QStringLiteral("SELECT %1 FROM users WHERE login = ?").arg(kUserColumns),
                   {aLogin});
     if (!q.Next())
         return std::nullopt;
@@ -399,8 +478,8 @@ std::optional<TStoredUser> TSyncStore::UserByLogin(const QString &aLogin)
 std::optional<TStoredUser> TSyncStore::UserById(qint64 aId)
 {
     assertOwnThread();
-    TStoreQuery q(fDb, QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(kUserColumns),
-                  {aId});
+    TStoreQuery q(*fStatements,
+                  QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(kUserColumns), {aId});
     if (!q.Next())
         return std::nullopt;
     return readUser(q);
@@ -411,7 +490,7 @@ std::optional<TStoredUser> TSyncStore::CheckPassword(const QString &aLogin,
 {
     assertOwnThread();
     TStoreQuery q(
-        fDb,
+        *fStatements,
         QStringLiteral("SELECT pwd_salt, pwd_hash, pwd_iterations, id FROM users WHERE login = ?"),
         {aLogin});
     if (!q.Next()) {
@@ -435,7 +514,7 @@ void TSyncStore::RecordLogin(qint64 aUserId, const QString &aTime)
 {
     assertOwnThread();
     TStoreQuery(
-        fDb,
+        *fStatements,
         QStringLiteral("UPDATE users SET previous_login = last_login, last_login = ? WHERE id = ?"),
         {aTime, aUserId});
 }
@@ -444,7 +523,7 @@ void TSyncStore::SaveUserSettings(qint64 aUserId, bool aSavePassword, bool aSave
                                   bool aNoClosed)
 {
     assertOwnThread();
-    TStoreQuery(fDb,
+    TStoreQuery(*fStatements,
                 QStringLiteral(
                     "UPDATE users SET save_pwd = ?, save_settings = ?, no_closed = ? WHERE id = ?"),
                 {aSavePassword ? 1 : 0, aSaveSettings ? 1 : 0, aNoClosed ? 1 : 0, aUserId});
@@ -465,7 +544,7 @@ void TSyncStore::PutProject(const TStoredProject &aProject, bool aReplace)
                                  joinKeys(aProject.TemplatesTP)};
     if (aReplace) {
         TStoreQuery(
-            fDb,
+            *fStatements,
             QStringLiteral(
                 "INSERT INTO projects (id, name, federation, state, description, "
                 "blank_template, templates_t, templates_tp) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
@@ -476,7 +555,7 @@ void TSyncStore::PutProject(const TStoredProject &aProject, bool aReplace)
             values);
     } else {
         TStoreQuery(
-            fDb,
+            *fStatements,
             QStringLiteral("INSERT OR IGNORE INTO projects (id, name, federation, state, "
                            "description, blank_template, templates_t, templates_tp) VALUES (?, ?, "
                            "?, ?, ?, ?, ?, ?)"),
@@ -487,7 +566,7 @@ void TSyncStore::PutProject(const TStoredProject &aProject, bool aReplace)
 std::optional<TStoredProject> TSyncStore::Project(qint64 aId)
 {
     assertOwnThread();
-    TStoreQuery q(fDb,
+    TStoreQuery q(*fStatements,
                   QStringLiteral("SELECT %1 FROM projects p WHERE p.id = ?").arg(kProjectColumns),
                   {aId});
     if (!q.Next())
@@ -499,7 +578,7 @@ QList<TStoredProject> TSyncStore::ProjectsOfUser(qint64 aUserId)
 {
     assertOwnThread();
     TStoreQuery q(
-        fDb,
+        *fStatements,
         QStringLiteral("SELECT %1 FROM projects p JOIN project_users pu ON pu.project_id = p.id "
                        "WHERE pu.user_id = ? ORDER BY p.id")
             .arg(kProjectColumns),
@@ -525,7 +604,7 @@ bool TSyncStore::AssignProject(qint64 aProjectId, const QString &aLogin, QString
         return false;
     }
     TStoreQuery(
-        fDb,
+        *fStatements,
         QStringLiteral("INSERT OR IGNORE INTO project_users (project_id, user_id) VALUES (?, ?)"),
         {aProjectId, user->Id});
     return true;
@@ -535,7 +614,8 @@ bool TSyncStore::IsAssigned(qint64 aProjectId, qint64 aUserId)
 {
     assertOwnThread();
     TStoreQuery q(
-        fDb, QStringLiteral("SELECT 1 FROM project_users WHERE project_id = ? AND user_id = ?"),
+        *fStatements,
+        QStringLiteral("SELECT 1 FROM project_users WHERE project_id = ? AND user_id = ?"),
         {aProjectId, aUserId});
     return q.Next();
 }
@@ -543,11 +623,11 @@ bool TSyncStore::IsAssigned(qint64 aProjectId, qint64 aUserId)
 void TSyncStore::RecordProjectState(qint64 aProjectId, const TStoredOrigin &aOrigin)
 {
     assertOwnThread();
-    TTransaction tx(fDb, fTransactionDepth);
-    TStoreQuery(fDb, QStringLiteral("UPDATE projects SET state = ? WHERE id = ?"),
+    TTransaction tx(*fStatements, fTransactionDepth);
+    TStoreQuery(*fStatements, QStringLiteral("UPDATE projects SET state = ? WHERE id = ?"),
                 {aOrigin.State, aProjectId});
     TStoreQuery(
-        fDb,
+        *fStatements,
         QStringLiteral("INSERT INTO project_origins (project_id, time, user, kind, text, name, "
                        "state) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {aProjectId, aOrigin.Time, aOrigin.User, aOrigin.Kind, aOrigin.Text, aOrigin.Name,
@@ -559,7 +639,7 @@ QList<TStoredOrigin> TSyncStore::Origins(qint64 aProjectId)
 {
     assertOwnThread();
     TStoreQuery q(
-        fDb,
+        *fStatements,
         QStringLiteral("SELECT time, user, kind, text, name, state FROM project_origins WHERE "
                        "project_id = ? ORDER BY id"),
         {aProjectId});
@@ -576,15 +656,15 @@ qint64 TSyncStore::AddVersion(qint64 aProjectId, const QString &aTime, const QSt
                               const QString &aJson)
 {
     assertOwnThread();
-    TTransaction tx(fDb, fTransactionDepth);
+    TTransaction tx(*fStatements, fTransactionDepth);
     TStoreQuery last(
-        fDb,
+        *fStatements,
         QStringLiteral("SELECT COALESCE(MAX(version_id), 0) FROM versions WHERE project_id = ?"),
         {aProjectId});
     const qint64 id = (last.Next() ? last.Int(0) : 0) + 1;
     last.Finish();
     TStoreQuery(
-        fDb,
+        *fStatements,
         QStringLiteral("INSERT INTO versions (project_id, version_id, time, owner, json) VALUES "
                        "(?, ?, ?, ?, ?)"),
         {aProjectId, id, aTime, aOwner, aJson});
@@ -596,7 +676,7 @@ QList<TStoredVersion> TSyncStore::Versions(qint64 aProjectId)
 {
     assertOwnThread();
     TStoreQuery q(
-        fDb,
+        *fStatements,
         QStringLiteral("SELECT version_id, time, owner FROM versions WHERE project_id = ? ORDER BY "
                        "version_id"),
         {aProjectId});
@@ -606,22 +686,32 @@ QList<TStoredVersion> TSyncStore::Versions(qint64 aProjectId)
     return out;
 }
 
-QString TSyncStore::LastVersionJson(qint64 aProjectId)
+qint64 TSyncStore::LastVersionId(qint64 aProjectId)
 {
     assertOwnThread();
-    TStoreQuery q(
-        fDb,
-        QStringLiteral("SELECT json FROM versions WHERE project_id = ? ORDER BY version_id DESC "
-                       "LIMIT 1"),
-        {aProjectId});
-    return q.Next() ? q.Text(0) : QString();
+    TStoreQuery q(*fStatements,
+                  QStringLiteral("SELECT MAX(version_id) FROM versions WHERE project_id = ?"),
+                  {aProjectId});
+    return q.Next() ? q.Int(0) : 0;
+}
+
+std::pair<qint64, QString> TSyncStore::LastVersion(qint64 aProjectId)
+{
+    assertOwnThread();
+    TStoreQuery q(*fStatements,
+                  QStringLiteral("SELECT version_id, json FROM versions WHERE project_id = ? "
+                                 "ORDER BY version_id DESC LIMIT 1"),
+                  {aProjectId});
+    if (!q.Next())
+        return {0, QString()};
+    return {q.Int(0), q.Text(1)};
 }
 
 void TSyncStore::SetPreparedShow(qint64 aProjectId, const QString &aJson)
 {
     assertOwnThread();
     TStoreQuery(
-        fDb,
+        *fStatements,
         QStringLiteral("INSERT OR REPLACE INTO prepared_shows (project_id, json) VALUES (?, ?)"),
         {aProjectId, aJson});
 }
@@ -629,7 +719,8 @@ void TSyncStore::SetPreparedShow(qint64 aProjectId, const QString &aJson)
 QString TSyncStore::PreparedShow(qint64 aProjectId)
 {
     assertOwnThread();
-    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM prepared_shows WHERE project_id = ?"),
+    TStoreQuery q(*fStatements,
+                  QStringLiteral("SELECT json FROM prepared_shows WHERE project_id = ?"),
                   {aProjectId});
     return q.Next() ? q.Text(0) : QString();
 }
@@ -640,14 +731,16 @@ void TSyncStore::PutTemplate(const QString &aTyp, const QString &aKey, const QSt
 {
     assertOwnThread();
     TStoreQuery(
-        fDb, QStringLiteral("INSERT OR REPLACE INTO templates (typ, key, json) VALUES (?, ?, ?)"),
+        *fStatements,
+        QStringLiteral("INSERT OR REPLACE INTO templates (typ, key, json) VALUES (?, ?, ?)"),
         {aTyp, aKey, aJson});
 }
 
 QString TSyncStore::Template(const QString &aTyp, const QString &aKey)
 {
     assertOwnThread();
-    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM templates WHERE typ = ? AND key = ?"),
+    TStoreQuery q(*fStatements,
+                  QStringLiteral("SELECT json FROM templates WHERE typ = ? AND key = ?"),
                   {aTyp, aKey});
     return q.Next() ? q.Text(0) : QString();
 }
@@ -656,7 +749,8 @@ void TSyncStore::PutCatalogue(const QString &aValidFrom, const QString &aJson)
 {
     assertOwnThread();
     TStoreQuery(
-        fDb, QStringLiteral("INSERT OR REPLACE INTO catalogues (valid_from, json) VALUES (?, ?)"),
+        *fStatements,
+        QStringLiteral("INSERT OR REPLACE INTO catalogues (valid_from, json) VALUES (?, ?)"),
         {aValidFrom, aJson});
 }
 
@@ -664,7 +758,7 @@ QString TSyncStore::CatalogueValidOn(const QString &aDate)
 {
     assertOwnThread();
     TStoreQuery q(
-        fDb,
+        *fStatements,
         QStringLiteral("SELECT json FROM catalogues WHERE valid_from <= ? ORDER BY valid_from "
                        "DESC LIMIT 1"),
         {aDate});
@@ -674,7 +768,7 @@ QString TSyncStore::CatalogueValidOn(const QString &aDate)
 void TSyncStore::PutValueObject(const QString &aKey, const QString &aJson)
 {
     assertOwnThread();
-    TStoreQuery(fDb,
+    TStoreQuery(*fStatements,
                 QStringLiteral("INSERT OR REPLACE INTO value_objects (key, json) VALUES (?, ?)"),
                 {aKey, aJson});
 }
@@ -682,14 +776,15 @@ void TSyncStore::PutValueObject(const QString &aKey, const QString &aJson)
 QString TSyncStore::ValueObject(const QString &aKey)
 {
     assertOwnThread();
-    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM value_objects WHERE key = ?"), {aKey});
+    TStoreQuery q(*fStatements, QStringLiteral("SELECT json FROM value_objects WHERE key = ?"),
+                  {aKey});
     return q.Next() ? q.Text(0) : QString();
 }
 
 void TSyncStore::PutTournamentSettings(int aFederation, const QString &aJson)
 {
     assertOwnThread();
-    TStoreQuery(fDb,
+    TStoreQuery(*fStatements,
                 QStringLiteral(
                     "INSERT OR REPLACE INTO tournament_settings (federation, json) VALUES (?, ?)"),
                 {aFederation, aJson});
@@ -698,7 +793,8 @@ void TSyncStore::PutTournamentSettings(int aFederation, const QString &aJson)
 QString TSyncStore::TournamentSettings(int aFederation)
 {
     assertOwnThread();
-    TStoreQuery q(fDb, QStringLiteral("SELECT json FROM tournament_settings WHERE federation = ?"),
+    TStoreQuery q(*fStatements,
+                  QStringLiteral("SELECT json FROM tournament_settings WHERE federation = ?"),
                   {aFederation});
     return q.Next() ? q.Text(0) : QString();
 }
@@ -710,9 +806,9 @@ void TSyncStore::PutOfficial(const QString &aPersonId, const QString &aPersonJso
                              const QList<QPair<int, int>> &aQuali)
 {
     assertOwnThread();
-    TTransaction tx(fDb, fTransactionDepth);
+    TTransaction tx(*fStatements, fTransactionDepth);
     TStoreQuery(
-        fDb,
+        *fStatements,
         QStringLiteral("INSERT INTO officials (person_id, json, last_fold, first_fold, last_phon, "
                        "first_phon) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(person_id) DO UPDATE SET "
                        "json = excluded.json, last_fold = excluded.last_fold, first_fold = "
@@ -720,17 +816,17 @@ void TSyncStore::PutOfficial(const QString &aPersonId, const QString &aPersonJso
                        "excluded.first_phon"),
         {aPersonId, aPersonJson, SyncTextMatch::Fold(aLast), SyncTextMatch::Fold(aFirst),
          SyncTextMatch::ColognePhonetic(aLast), SyncTextMatch::ColognePhonetic(aFirst)});
-    TStoreQuery id(fDb, QStringLiteral("SELECT id FROM officials WHERE person_id = ?"),
+    TStoreQuery id(*fStatements, QStringLiteral("SELECT id FROM officials WHERE person_id = ?"),
                    {aPersonId});
     if (!id.Next())
         throw ESyncStoreError("official vanished");
     const qint64 officialId = id.Int(0);
     id.Finish();
-    TStoreQuery(fDb, QStringLiteral("DELETE FROM official_qualis WHERE official_id = ?"),
+    TStoreQuery(*fStatements, QStringLiteral("DELETE FROM official_qualis WHERE official_id = ?"),
                 {officialId});
     for (qsizetype i = 0; i < aQuali.size(); ++i) {
         TStoreQuery(
-            fDb,
+            *fStatements,
             QStringLiteral("INSERT INTO official_qualis (official_id, pos, func, quali) VALUES "
                            "(?, ?, ?, ?)"),
             {officialId, qint64(i), aQuali[i].first, aQuali[i].second});
@@ -774,13 +870,13 @@ QList<TStoredOfficial> TSyncStore::SearchOfficials(const QString &aLast, const Q
     }
     sql += QStringLiteral(" ORDER BY last_fold, first_fold, id LIMIT ?");
     values.append(aLimit);
-    TStoreQuery q(fDb, sql, values);
+    TStoreQuery q(*fStatements, sql, values);
     QList<QPair<qint64, TStoredOfficial>> found;
     while (q.Next())
         found.append({q.Int(0), TStoredOfficial{q.Text(1), {}}});
     for (auto &entry : found) {
         TStoreQuery qq(
-            fDb,
+            *fStatements,
             QStringLiteral(
                 "SELECT func, quali FROM official_qualis WHERE official_id = ? ORDER BY pos"),
             {entry.first});
@@ -798,7 +894,7 @@ QList<TStoredOfficial> TSyncStore::SearchOfficials(const QString &aLast, const Q
 void TSyncStore::PutBank(const TBankEntry &aBank)
 {
     assertOwnThread();
-    TStoreQuery(fDb,
+    TStoreQuery(*fStatements,
                 QStringLiteral(
                     "INSERT OR REPLACE INTO banks (country, code, bic, name) VALUES (?, ?, ?, ?)"),
                 {aBank.Country, aBank.Code, aBank.Bic, aBank.Name});
@@ -808,7 +904,7 @@ std::optional<TBankEntry> TSyncStore::BankByCode(const QString &aCountry, const 
 {
     assertOwnThread();
     TStoreQuery q(
-        fDb,
+        *fStatements,
         QStringLiteral("SELECT country, code, bic, name FROM banks WHERE country = ? AND code = ?"),
         {aCountry, aCode});
     if (!q.Next())
@@ -823,7 +919,7 @@ std::optional<TBankEntry> TSyncStore::BankByBic(const QString &aBic)
     const QString full = aBic.size() == 8 ? aBic + QStringLiteral("XXX") : aBic;
     const QString shortForm = full.endsWith(QStringLiteral("XXX")) ? full.left(8) : full;
     TStoreQuery q(
-        fDb,
+        *fStatements,
         QStringLiteral("SELECT country, code, bic, name FROM banks WHERE bic = ? OR bic = ? "
                        "ORDER BY code LIMIT 1"),
         {full, shortForm});
@@ -835,7 +931,8 @@ std::optional<TBankEntry> TSyncStore::BankByBic(const QString &aBic)
 bool TSyncStore::HasBanksIn(const QString &aCountry)
 {
     assertOwnThread();
-    TStoreQuery q(fDb, QStringLiteral("SELECT 1 FROM banks WHERE country = ? LIMIT 1"), {aCountry});
+    TStoreQuery q(*fStatements, QStringLiteral("SELECT 1 FROM banks WHERE country = ? LIMIT 1"),
+                  {aCountry});
     return q.Next();
 }
 
@@ -845,7 +942,7 @@ void TSyncStore::AddException(const TStoredException &aException)
 {
     assertOwnThread();
     TStoreQuery(
-        fDb,
+        *fStatements,
         QStringLiteral("INSERT INTO crash_reports (date, federation, message, error_class, number, "
                        "report, screenshot) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {aException.Date, aException.Federation, aException.Message, aException.ErrorClass,
@@ -856,7 +953,7 @@ QList<TStoredException> TSyncStore::Exceptions(qint32 aStartFrom, TROSyncDateTim
 {
     assertOwnThread();
     TStoreQuery q(
-        fDb,
+        *fStatements,
         QStringLiteral("SELECT date, federation, message, error_class, number, report, screenshot "
                        "FROM crash_reports ORDER BY id LIMIT -1 OFFSET ?"),
         {qMax(0, aStartFrom)});
@@ -878,7 +975,7 @@ void TSyncStore::PutDocument(qint64 aUserId, const QString &aKey, const QString 
 {
     assertOwnThread();
     TStoreQuery(
-        fDb,
+        *fStatements,
         QStringLiteral(
             "INSERT OR REPLACE INTO documents (user_id, key, typ, json) VALUES (?, ?, ?, ?)"),
         {aUserId, aKey, aTyp, aJson});
@@ -888,7 +985,8 @@ QString TSyncStore::Document(qint64 aUserId, const QString &aKey, const QString 
 {
     assertOwnThread();
     TStoreQuery q(
-        fDb, QStringLiteral("SELECT json FROM documents WHERE user_id = ? AND key = ? AND typ = ?"),
+        *fStatements,
+        QStringLiteral("SELECT json FROM documents WHERE user_id = ? AND key = ? AND typ = ?"),
         {aUserId, aKey, aTyp});
     return q.Next() ? q.Text(0) : QString();
 }

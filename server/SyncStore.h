@@ -9,8 +9,10 @@
 #include <QStringList>
 
 class QThread;
+class TStatementCache;
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -94,8 +96,10 @@ struct TStoredException
 // read-only reference data, the officials register, the bank directory, crash
 // reports and a per-user store for any other model. Every statement binds its
 // values. The store is used by the thread that opened it, and only by that thread
-// (a database connection belongs to its thread); every call asserts it. Failures of
-// the database throw ESyncStoreError.
+// (a database connection belongs to its thread); every call asserts it. Several
+// stores (one per thread) may open the same file: reads run side by side, writes
+// take turns, each waiting up to a busy timeout. Statements are prepared once per
+// store and reused. Failures of the database throw ESyncStoreError.
 class TSyncStore
 {
 public:
@@ -143,7 +147,9 @@ public:
     qint64 AddVersion(qint64 aProjectId, const QString &aTime, const QString &aOwner,
                       const QString &aJson);
     QList<TStoredVersion> Versions(qint64 aProjectId);
-    QString LastVersionJson(qint64 aProjectId);
+    // The newest version's number (0 = none), and the newest version with its text.
+    qint64 LastVersionId(qint64 aProjectId);
+    std::pair<qint64, QString> LastVersion(qint64 aProjectId);
     void SetPreparedShow(qint64 aProjectId, const QString &aJson);
     QString PreparedShow(qint64 aProjectId);
 
@@ -189,5 +195,6 @@ private:
     int fTransactionDepth = 0;
     QString fConnection;
     QSqlDatabase fDb;
+    std::unique_ptr<TStatementCache> fStatements; // of fDb
     int fIterations = kPasswordIterations;
 };

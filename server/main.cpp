@@ -222,6 +222,10 @@ int main(int argc, char *argv[])
         QStringLiteral(
             "Password of the AES envelope (else KOBU_AES_PASSWORD, else the built-in one)."),
         QStringLiteral("password"));
+    const QCommandLineOption threadsOpt(
+        QStringLiteral("threads"),
+        QStringLiteral("Threads that answer requests (default 0 = one per core)."),
+        QStringLiteral("count"), QStringLiteral("0"));
     const QCommandLineOption maxOpt(QStringLiteral("max-request-bytes"),
                                     QStringLiteral("Largest request accepted."),
                                     QStringLiteral("bytes"));
@@ -234,7 +238,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption adminOpt(QStringLiteral("admin"),
                                       QStringLiteral("add-user: an administrator."));
     parser.addOptions({listenOpt, portOpt, dbOpt, seedOpt, demoOpt, demoNetOpt, offsetOpt,
-                       sessionOpt, passwordOpt, maxOpt, testOpt, nameOpt, adminOpt});
+                       sessionOpt, passwordOpt, threadsOpt, maxOpt, testOpt, nameOpt, adminOpt});
     parser.process(app);
 
     const QString db = parser.value(dbOpt);
@@ -255,6 +259,9 @@ int main(int argc, char *argv[])
     config.SessionIdleMinutes = parser.value(sessionOpt).toInt(&ok);
     if (!ok || config.SessionIdleMinutes <= 0)
         return fail(QStringLiteral("invalid --session-minutes"));
+    config.WorkerThreads = parser.value(threadsOpt).toInt(&ok);
+    if (!ok || config.WorkerThreads < 0 || config.WorkerThreads > 256)
+        return fail(QStringLiteral("invalid --threads"));
     if (parser.isSet(maxOpt)) {
         config.MaxRequestBytes = parser.value(maxOpt).toLongLong(&ok);
         if (!ok || config.MaxRequestBytes <= 0)
@@ -291,7 +298,7 @@ int main(int argc, char *argv[])
     if (!lock.tryLock(0))
         return fail(QStringLiteral("the database %1 is in use by another server").arg(db));
     QStringList log;
-    if (!server.OpenStore(&error, &log))
+    if (!server.OpenStore(&error, &log) || !server.Serve(&error))
         return fail(error);
     for (const QString &line : log)
         std::printf("seed %s\n", qPrintable(line));

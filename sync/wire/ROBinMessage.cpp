@@ -124,7 +124,7 @@ QByteArray Deflate(QByteArrayView aData)
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     const int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &size,
                              reinterpret_cast<const Bytef *>(aData.data()), uLong(aData.size()),
-                             Z_DEFAULT_COMPRESSION);
+                             kCompressionLevel);
     if (rc != Z_OK)
         throw EWireError(QStringLiteral("Compression failed (zlib %1)").arg(rc));
     out.resize(qsizetype(size));

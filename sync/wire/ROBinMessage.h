@@ -55,6 +55,11 @@ QByteArray ComposeExceptionMessage(const QUuid &aClientId, const QString &aClass
 // Reads the body of an exception message and throws it as ERORemoteException.
 [[noreturn]] void ThrowRemoteException(const TROParsedMessage &aMessage);
 
+// The zlib level of the bodies we compress (a reader accepts any level). The fastest
+// one: on a show of 50 KB it takes a third of the default level's work, and its
+// output is at most half as large again, still a tenth of the text.
+constexpr int kCompressionLevel = 1;
+
 // zlib stream (with its 2-byte header).
 QByteArray Deflate(QByteArrayView aData);
 // Throws EWireError on a broken stream, on trailing bytes, or when the output

@@ -13,48 +13,6 @@
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.0.1");
-
-// A client as the program has it: its own client id, one call per exchange.
-class TClient
-{
-public:
-    TClient(quint16 aPort,
-            const QString &aEnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword)
-        : fPort(aPort)
-    {
-        TSyncTransportSettings settings = TSyncTransportSettings::Defaults();
-        settings.EnvelopePassword = aEnvelopePassword;
-        settings.TimeoutMs = 20000;
-        fConnector = std::make_unique<THvkSyncClientConnectorRO>(settings);
-    }
-
-    // The answer as text, or the error's text behind "<error> ".
-    QString Call(const QString &aFunc, const QVariantList &aArgs)
-    {
-        try {
-            if (fConnector->Connect(kHost, fPort) != 0)
-                return QStringLiteral("<date mismatch>");
-            return fConnector->Request(aFunc, aArgs).toString();
-        } catch (const std::exception &e) {
-            return QStringLiteral("<error> ") + QString::fromUtf8(e.what());
-        }
-    }
-
-    QString Login(const QString &aUser, const QString &aPassword)
-    {
-        return QJsonDocument::fromJson(
-                   Call(QStringLiteral("KOBUAUTHENTICATE"), {aUser, aPassword}).toUtf8())
-            .object()
-            .value(QStringLiteral("status"))
-            .toString();
-    }
-
-private:
-    quint16 fPort;
-    std::unique_ptr<THvkSyncClientConnectorRO> fConnector;
-};
-
 const QString kProgram = QStringLiteral(KOBU_SERVER_PROGRAM);
 
 int runProgram(const QStringList &aArgs, const QByteArray &aInput = {},

@@ -2,6 +2,7 @@
 
 #include "KOBUClock.h"
 #include "KOBUError.h"
+#include "SyncHttpServer.h"
 #include "SyncServerRunner.h"
 
 #include <QScopeGuard>
@@ -270,6 +271,39 @@ private slots:
         QVERIFY(thread->wait(5000));
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY2(error.contains(QStringLiteral("cancelled")), qPrintable(error));
+    }
+
+    // Connect asks for the server time before each request; both exchanges, and the
+    // calls after them, share one kept-alive connection.
+    void callsShareOneConnection()
+    {
+        const quint16 port = startServer();
+        TRecorder recorder;
+        fServer->Service()->RegisterFunction(QStringLiteral("RECORD"),
+                                             recorder.Handler(QStringLiteral("ok")));
+        THvkSyncClientConnectorRO connector(settings());
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(connector.Connect(QStringLiteral("127.0.0.1"), port), 0);
+            QCOMPARE(connector.Request(QStringLiteral("RECORD"), {i}).toString(),
+                     QStringLiteral("ok"));
+        }
+        QCOMPARE(recorder.Calls.size(), 3);
+        QCOMPARE(fServer->Server()->Connections().Accepted.load(), 1);
+        connector.DisConnect();
+        QTRY_COMPARE(fServer->Server()->Connections().Open.load(), 0);
+    }
+
+    // The server closes a connection that stays idle; the next call opens a new one.
+    void aConnectionTheServerClosedIsReplaced()
+    {
+        TSyncServerConfig config;
+        config.IdleConnectionMs = 300;
+        const quint16 port = startServer(config);
+        THvkSyncClientConnectorRO connector(settings());
+        QCOMPARE(connector.Connect(QStringLiteral("127.0.0.1"), port), 0);
+        QTRY_COMPARE(fServer->Server()->Connections().Open.load(), 0);
+        QCOMPARE(connector.Connect(QStringLiteral("127.0.0.1"), port), 0);
+        QCOMPARE(fServer->Server()->Connections().Accepted.load(), 2);
     }
 
     void getExceptionsReadsStoredReports()
