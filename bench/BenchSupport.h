@@ -3,6 +3,7 @@
 // Shared by the sync benchmarks: runs one call on several client threads for a
 // bounded time and count, and prints its figures.
 #include "ROHttpClientChannel.h"
+#include "SyncStore.h"
 
 #include <QElapsedTimer>
 #include <QUrl>
@@ -85,6 +86,50 @@ inline void print(const char *aWhat, int aClients, const TFigures &f)
     std::fflush(stdout);
 }
 
+// A show with enough competitions to weigh about aBytes as JSON text.
+inline QString BigShow(qsizetype aBytes)
+{
+    QString parts;
+    for (int i = 1; parts.size() < aBytes; ++i) {
+        if (!parts.isEmpty())
+            parts += QLatin1Char(',');
+        parts +=
+            QStringLiteral(
+                R"({"Nr":"%1","Name":"Dressurreiterprüfung Kl. A*","Day":"1","Nenngeld":"12,5",)"
+                R"("Startgeld":"8","Preisgeld":"150","Text":"Aufgabe A5 nach der Aufgabensammlung, )"
+                R"(geritten in einer Abteilung","MTyp":"VPART"})")
+                .arg(i);
+    }
+    return QStringLiteral(
+               R"({"Comment":"","Dates":"20250510;20250511","Loc":"Demohausen","Parts":[%1],"MTyp":"VTOUR"})")
+        .arg(parts);
+}
+
+// A database at aPath with a user per login (password = login), each with a project
+// of its own (aFirstProject, aFirstProject + 1, ...) that holds aShow as its newest
+// version. False (with the reason printed) when it cannot be written.
+inline bool SeedDatabase(const QString &aPath, const QStringList &aLogins, qint64 aFirstProject,
+                         const QString &aShow)
+{
+    TSyncStore store;
+    QString error;
+    if (!store.Open(aPath, &error)) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+        return false;
+    }
+    store.SetPasswordIterations(1000);
+    for (qsizetype i = 0; i < aLogins.size(); ++i) {
+        const QString &login = aLogins[i];
+        const qint64 project = aFirstProject + i;
+        store.AddUser(login, login, login, false, &error);
+        store.PutProject(TStoredProject{project, login, 3, 4, QString(), false, {}, {}}, true);
+        store.AssignProject(project, login, &error);
+        store.AddVersion(project, QStringLiteral("2025-03-01T10:00:00.000Z"),
+                         QStringLiteral("KOBU"), aShow);
+    }
+    return true;
+}
+
 // KOBU_BENCH_SECONDS, bounded to 0.1 .. 60; 2 by default.
 inline double benchSeconds()
 {
@@ -94,13 +139,18 @@ inline double benchSeconds()
 }
 
 // Clients that POST aBody to the server's /echo and expect it back: the baseline.
+// Each keeps its connection alive, as the sync client does.
 inline std::function<std::function<void()>()> bareEchoClient(const QUrl &aEchoUrl,
                                                              const QByteArray &aBody)
 {
     return [aEchoUrl, aBody]() -> std::function<void()> {
-        return [aEchoUrl, aBody] {
-            const TROHttpReply r =
-                HttpPost(aEchoUrl, aBody, QStringLiteral("bench"), 10000, 1 << 22);
+        auto channel = std::make_shared<THvROHttpClientChannel>();
+        channel->TargetUrl = aEchoUrl;
+        channel->UserAgent = QStringLiteral("bench");
+        channel->TimeoutMs = 10000;
+        channel->MaxResponseBytes = 1 << 22;
+        return [channel, aBody] {
+            const TROHttpReply r = channel->Post(aBody);
             if (r.Status != 200 || r.Body.size() != aBody.size())
                 throw std::runtime_error("bare POST failed");
         };

@@ -11,7 +11,6 @@
 #include "HvSyncClientConnectorRO.h"
 #include "ROHttpClientChannel.h"
 #include "SyncServerRunner.h"
-#include "SyncStore.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -19,52 +18,15 @@
 
 using namespace bench;
 
-namespace {
-
-// A show with enough competitions to weigh about aBytes as JSON text.
-QString bigShow(qsizetype aBytes)
-{
-    QString parts;
-    for (int i = 1; parts.size() < aBytes; ++i) {
-        if (!parts.isEmpty())
-            parts += QLatin1Char(',');
-        parts +=
-            QStringLiteral(
-                R"({"Nr":"%1","Name":"Dressurreiterprüfung Kl. A*","Day":"1","Nenngeld":"12,5",)"
-                R"("Startgeld":"8","Preisgeld":"150","Text":"Aufgabe A5 nach der Aufgabensammlung, )"
-                R"(geritten in einer Abteilung","MTyp":"VPART"})")
-                .arg(i);
-    }
-    return QStringLiteral(
-               R"({"Comment":"","Dates":"20250510;20250511","Loc":"Demohausen","Parts":[%1],"MTyp":"VTOUR"})")
-        .arg(parts);
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const double seconds = benchSeconds();
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bench.sqlite"));
-    const QString show = bigShow(50 * 1024);
-    {
-        TSyncStore store;
-        QString error;
-        if (!store.Open(db, &error)) {
-            std::fprintf(stderr, "database: %s\n", qPrintable(error));
-            return 1;
-        }
-        store.SetPasswordIterations(1000);
-        store.AddUser(QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench"),
-                      false, &error);
-        store.PutProject(
-            TStoredProject{4711, QStringLiteral("Bench"), 3, 4, QString(), false, {}, {}}, true);
-        store.AssignProject(4711, QStringLiteral("bench"), &error);
-        store.AddVersion(4711, QStringLiteral("2025-03-01T10:00:00.000Z"), QStringLiteral("KOBU"),
-                         show);
-    }
+    const QString show = BigShow(50 * 1024);
+    if (!SeedDatabase(db, {QStringLiteral("bench")}, 4711, show))
+        return 1;
     TSyncServerConfig config;
     config.TestFunctions = true;
     config.DatabasePath = db;
