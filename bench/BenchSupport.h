@@ -79,6 +79,43 @@ inline TFigures measure(int aClients, double aSeconds,
     return f;
 }
 
+// Our call against its baseline, measured in turns: a change of the machine's load
+// (other programs) hits both alike. The ratios are the medians over the rounds; the
+// figures are those of the round with the median time ratio. Count 0 = failed.
+struct TComparison
+{
+    TFigures Ours;
+    TFigures Base;
+    double P50Ratio = 0;        // our median time / the baseline's
+    double ThroughputRatio = 0; // our calls per second / the baseline's
+};
+
+inline TComparison compare(int aClients, double aSeconds,
+                           const std::function<std::function<void()>()> &aOurs,
+                           const std::function<std::function<void()>()> &aBase)
+{
+    constexpr int kRounds = 5;
+    std::vector<std::pair<TFigures, TFigures>> rounds;
+    for (int r = 0; r < kRounds; ++r) {
+        const TFigures ours = measure(aClients, aSeconds / kRounds, aOurs);
+        const TFigures base = measure(aClients, aSeconds / kRounds, aBase);
+        if (ours.Count == 0 || base.Count == 0)
+            return {};
+        rounds.emplace_back(ours, base);
+    }
+    const auto median = [&](const std::function<double(const TFigures &, const TFigures &)> &aOf) {
+        std::vector<std::pair<double, int>> values;
+        for (int r = 0; r < kRounds; ++r)
+            values.emplace_back(aOf(rounds[r].first, rounds[r].second), r);
+        std::sort(values.begin(), values.end());
+        return values[kRounds / 2];
+    };
+    const auto p50 = median([](const TFigures &o, const TFigures &b) { return o.P50Ms / b.P50Ms; });
+    const auto rps =
+        median([](const TFigures &o, const TFigures &b) { return o.PerSecond / b.PerSecond; });
+    return TComparison{rounds[p50.second].first, rounds[p50.second].second, p50.first, rps.first};
+}
+
 inline void print(const char *aWhat, int aClients, const TFigures &f)
 {
     std::printf("%-28s clients=%d n=%lld per_s=%.0f p50_ms=%.3f p99_ms=%.3f\n", aWhat, aClients,

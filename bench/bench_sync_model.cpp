@@ -4,8 +4,12 @@
 // never passes or fails. KOBU_BENCH_SECONDS sets the time per measurement (default 2);
 // each client stops after 20000 calls at the latest.
 //
+// Each figure is measured in five rounds taken in turns with its baseline (see
+// bench::compare). Both keep their connection alive.
+//
 // Last line: RESULT model_rps=<calls per second, 1 client> p99_ms=<1 client>
 // ratio_to_bare=<median time of a model call / median time of a bare POST, 1 client>
+// throughput_ratio_8_clients=<model calls per second / bare POSTs per second, 8 clients>
 #include "BenchSupport.h"
 
 #include "HvSyncClientConnectorRO.h"
@@ -69,24 +73,22 @@ int main(int argc, char *argv[])
     };
     const auto bareClient = bareEchoClient(echoUrl, bareBody);
 
-    TFigures model1, bare1;
+    TComparison one, eight;
     for (int clients : {1, 8}) {
-        const TFigures model = measure(clients, seconds, modelClient);
-        const TFigures bare = measure(clients, seconds, bareClient);
-        if (model.Count == 0 || bare.Count == 0) {
+        const TComparison c = compare(clients, seconds, modelClient, bareClient);
+        if (c.Ours.Count == 0) {
             std::fprintf(stderr, "a measurement failed\n");
             return 1;
         }
-        print("kobumodel_50kb", clients, model);
-        print("bare_post_50kb", clients, bare);
-        if (clients == 1) {
-            model1 = model;
-            bare1 = bare;
-        }
+        print("kobumodel_50kb", clients, c.Ours);
+        print("bare_post_50kb", clients, c.Base);
+        std::printf("ratios clients=%d p50=%.2f throughput=%.2f\n", clients, c.P50Ratio,
+                    c.ThroughputRatio);
+        (clients == 1 ? one : eight) = c;
     }
     server.Stop();
-    const double ratio = bare1.P50Ms > 0 ? model1.P50Ms / bare1.P50Ms : 0;
-    std::printf("RESULT model_rps=%.0f p99_ms=%.3f ratio_to_bare=%.2f\n", model1.PerSecond,
-                model1.P99Ms, ratio);
+    std::printf("RESULT model_rps=%.0f p99_ms=%.3f ratio_to_bare=%.2f "
+                "throughput_ratio_8_clients=%.2f\n",
+                one.Ours.PerSecond, one.Ours.P99Ms, one.P50Ratio, eight.ThroughputRatio);
     return 0;
 }

@@ -64,22 +64,25 @@ int main(int argc, char *argv[])
     };
     const auto bareClient = bareEchoClient(echoUrl, bareBody);
 
-    TFigures rt1, bare1;
+    TComparison one;
     for (int clients : {1, 8}) {
-        const TFigures rt = measure(clients, seconds, connectorClient);
-        const TFigures bare = measure(clients, seconds, bareClient);
-        print("connect+processrequest", clients, rt);
-        print("bare_post", clients, bare);
-        if (clients == 1) {
-            rt1 = rt;
-            bare1 = bare;
+        const TComparison c = compare(clients, seconds, connectorClient, bareClient);
+        if (c.Ours.Count == 0) {
+            std::fprintf(stderr, "a measurement failed\n");
+            return 1;
         }
+        print("connect+processrequest", clients, c.Ours);
+        print("bare_post", clients, c.Base);
+        std::printf("ratios clients=%d p50=%.2f throughput=%.2f\n", clients, c.P50Ratio,
+                    c.ThroughputRatio);
+        if (clients == 1)
+            one = c;
     }
     server.Stop();
-    // One round trip is two HTTP exchanges (GetServerTime, then ProcessRequest);
-    // the ratio compares it with one bare exchange of the request's size.
-    const double ratio = bare1.P50Ms > 0 ? rt1.P50Ms / bare1.P50Ms : 0;
-    std::printf("RESULT rt_per_s=%.0f p50_ms=%.3f p99_ms=%.3f overhead_ratio=%.2f\n", rt1.PerSecond,
-                rt1.P50Ms, rt1.P99Ms, ratio);
+    // One round trip is two HTTP exchanges (GetServerTime, then ProcessRequest), both
+    // on the kept connection; the ratio compares it with one bare exchange of the
+    // request's size on a kept connection (2 is the floor).
+    std::printf("RESULT rt_per_s=%.0f p50_ms=%.3f p99_ms=%.3f overhead_ratio=%.2f\n",
+                one.Ours.PerSecond, one.Ours.P50Ms, one.Ours.P99Ms, one.P50Ratio);
     return 0;
 }

@@ -250,9 +250,17 @@ TSyncFunctionResult TKOBUSyncFunctions::model(const TSyncFunctionCall &aCall)
     if (typ == QStringLiteral("VERSION") || typ == QStringLiteral("VTOUR")) {
         const qint64 id = requireProject(
             session, key, typ == QStringLiteral("VTOUR") ? QStringLiteral("V") : QString());
-        const QString last = newestVersionJson(id);
-        if (!last.isEmpty() || typ == QStringLiteral("VTOUR"))
-            return orEmpty(last);
+        const auto [version, last] = newestVersion(id);
+        if (!last.isEmpty()) {
+            // A stored version's answer stays the same; the text's hash guards against a
+            // number used again after the database was changed by hand.
+            TSyncFunctionResult result = answer(last);
+            result.AnswerKey =
+                QStringLiteral("version %1 %2 %3").arg(id).arg(version).arg(qHash(last));
+            return result;
+        }
+        if (typ == QStringLiteral("VTOUR"))
+            return answer(kEmpty);
         return orEmpty(store().PreparedShow(id));
     }
     if (typ == QStringLiteral("CAT")) {
@@ -269,23 +277,23 @@ TSyncFunctionResult TKOBUSyncFunctions::model(const TSyncFunctionCall &aCall)
     return orEmpty(store().Document(session.UserId, key, typ));
 }
 
-QString TKOBUSyncFunctions::newestVersionJson(qint64 aProjectId)
+std::pair<qint64, QString> TKOBUSyncFunctions::newestVersion(qint64 aProjectId)
 {
     const qint64 newest = store().LastVersionId(aProjectId);
     if (newest == 0)
-        return QString();
+        return {0, QString()};
     {
         std::lock_guard lock(fNewestMutex);
         const auto it = fNewest.constFind(aProjectId);
         if (it != fNewest.constEnd() && it->first == newest)
-            return it->second;
+            return *it;
     }
     const std::pair<qint64, QString> version = store().LastVersion(aProjectId);
     std::lock_guard lock(fNewestMutex);
     if (fNewest.size() >= kKeptVersions && !fNewest.contains(aProjectId))
         fNewest.erase(fNewest.begin());
     fNewest.insert(aProjectId, version);
-    return version.second;
+    return version;
 }
 
 // ---- KOBUSAVEMODEL (key, type code, JSON) or (id, "HEAD", version or origin, name, state)

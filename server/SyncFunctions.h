@@ -54,9 +54,10 @@ private:
                                     TROSyncDateTime aDate);
 
     QString environment(const TSyncSession &aSession);
-    // The newest saved version's text. A version never changes, so its text is read
-    // once and kept while it is the newest (which a cheap look at its number tells).
-    QString newestVersionJson(qint64 aProjectId);
+    // The newest saved version's number and text ({0, ""} when there is none). A
+    // version never changes, so its text is read once and kept while it is the newest
+    // (which a cheap look at its number tells).
+    std::pair<qint64, QString> newestVersion(qint64 aProjectId);
     void saveProjectState(const TSyncSession &aSession, const ArrayOfVariant &aArgs);
 
     TSyncStore &store() const { return fStore(); }

@@ -98,7 +98,9 @@ TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest)
                              : QString();
     TSyncBinOutcome out;
     try {
-        out = reply(request.ClientId, dispatch(request));
+        QString answerKey;
+        const TSyncResponse response = dispatch(request, &answerKey);
+        out = reply(request.ClientId, response, answerKey);
     } catch (const ESyncNotLoggedIn &e) {
         out =
             exceptionReply(request.ClientId, 500, e.Message(), SyncServerLibrary::NotLoggedInClass);
@@ -121,7 +123,7 @@ TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest)
     return out;
 }
 
-TSyncResponse TKOBUSyncServerService::dispatch(const TSyncRequest &aRequest)
+TSyncResponse TKOBUSyncServerService::dispatch(const TSyncRequest &aRequest, QString *aAnswerKey)
 {
     TSyncResponse resp;
     resp.Operation = aRequest.Operation;
@@ -142,6 +144,7 @@ TSyncResponse TKOBUSyncServerService::dispatch(const TSyncRequest &aRequest)
                                       aRequest.Args, aRequest.TransportStream});
         resp.Result = std::move(result.Result);
         resp.TransportStream = std::move(result.TransportStream);
+        *aAnswerKey = result.AnswerKey;
         break;
     }
     case TSyncOperation::GetExceptions: {
@@ -166,13 +169,35 @@ TSyncResponse TKOBUSyncServerService::dispatch(const TSyncRequest &aRequest)
 }
 
 TSyncBinOutcome TKOBUSyncServerService::reply(const QUuid &aClientId,
-                                              const TSyncResponse &aResponse)
+                                              const TSyncResponse &aResponse,
+                                              const QString &aAnswerKey)
 {
     TSyncBinOutcome out;
     out.Status = 200;
-    out.Body = fMessage.WrapOutgoing(SyncServerLibrary::WriteResponse(aClientId, aResponse, true));
+    out.Body = fMessage.WrapOutgoing(ROWire::ComposePackedMessage(
+        ROWire::TROMessageKind::Message, aClientId, packedAnswer(aResponse, aAnswerKey)));
     out.Outcome = QStringLiteral("ok");
     return out;
+}
+
+ROWire::TROPackedBody TKOBUSyncServerService::packedAnswer(const TSyncResponse &aResponse,
+                                                           const QString &aAnswerKey)
+{
+    if (aAnswerKey.isEmpty())
+        return ROWire::PackBody(SyncServerLibrary::WriteResponseBody(aResponse), true);
+    {
+        std::lock_guard lock(fMutex);
+        const auto it = fAnswers.constFind(aAnswerKey);
+        if (it != fAnswers.constEnd())
+            return *it;
+    }
+    ROWire::TROPackedBody packed =
+        ROWire::PackBody(SyncServerLibrary::WriteResponseBody(aResponse), true);
+    std::lock_guard lock(fMutex);
+    if (fAnswers.size() >= kKeptAnswers && !fAnswers.contains(aAnswerKey))
+        fAnswers.erase(fAnswers.begin());
+    fAnswers.insert(aAnswerKey, packed);
+    return packed;
 }
 
 TSyncBinOutcome TKOBUSyncServerService::exceptionReply(const QUuid &aClientId, int aStatus,

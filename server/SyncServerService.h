@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOBUError.h"
+#include "ROBinMessage.h"
 #include "ROEnvelope.h"
 #include "SyncServerLibrary_Intf.h"
 
@@ -35,8 +36,19 @@ struct TSyncFunctionCall
 
 struct TSyncFunctionResult
 {
+    TSyncFunctionResult(QVariant aResult = {}, QByteArray aTransportStream = {},
+                        QString aAnswerKey = {})
+        : Result(std::move(aResult))
+        , TransportStream(std::move(aTransportStream))
+        , AnswerKey(std::move(aAnswerKey))
+    {}
+
     QVariant Result;
     QByteArray TransportStream;
+    // Set when the answer is one that stays the same (a stored version of a show):
+    // every result with this key must be the same. The server packs such an answer
+    // once and sends the packed body again.
+    QString AnswerKey;
 };
 
 // A sync function. Errors are thrown (EKOBUError or any std::exception) and reach
@@ -110,11 +122,17 @@ public:
     TSyncBinOutcome HandleBin(const QByteArray &aRequest);
 
 private:
-    TSyncBinOutcome reply(const QUuid &aClientId,
-                          const SyncServerLibrary::TSyncResponse &aResponse);
+    // Answers kept packed, by answer key.
+    static constexpr qsizetype kKeptAnswers = 64;
+
+    TSyncBinOutcome reply(const QUuid &aClientId, const SyncServerLibrary::TSyncResponse &aResponse,
+                          const QString &aAnswerKey);
+    ROWire::TROPackedBody packedAnswer(const SyncServerLibrary::TSyncResponse &aResponse,
+                                       const QString &aAnswerKey);
     TSyncBinOutcome exceptionReply(const QUuid &aClientId, int aStatus, const QString &aText,
                                    const QString &aClass = kErrorClass);
-    SyncServerLibrary::TSyncResponse dispatch(const SyncServerLibrary::TSyncRequest &aRequest);
+    SyncServerLibrary::TSyncResponse dispatch(const SyncServerLibrary::TSyncRequest &aRequest,
+                                              QString *aAnswerKey);
 
     TSyncServerConfig fConfig;
     ROWire::TROAESEncryptionEnvelope fEnvelope;
@@ -124,4 +142,5 @@ private:
     ArrayOfException fExceptions;
     TSyncExceptionReader fExceptionReader;
     TSyncUserResolver fUserResolver;
+    QHash<QString, ROWire::TROPackedBody> fAnswers;
 };

@@ -50,17 +50,30 @@ bool isKnownKind(quint8 aKind)
 
 } // namespace
 
+TROPackedBody PackBody(const QByteArray &aBody, bool aAllowCompression)
+{
+    if (aAllowCompression && aBody.size() >= kCompressionThreshold)
+        return TROPackedBody{true, Deflate(aBody)};
+    return TROPackedBody{false, aBody};
+}
+
+QByteArray ComposePackedMessage(TROMessageKind aKind, const QUuid &aClientId,
+                                const TROPackedBody &aBody)
+{
+    QByteArray out(kHeaderSize, '\0');
+    out.reserve(kHeaderSize + aBody.Bytes.size());
+    std::memcpy(out.data(), kSignature, 5);
+    out[5] = aBody.Compressed ? 0x01 : 0x00;
+    out[6] = char(aKind);
+    writeGuid(out.data() + 12, aClientId);
+    out.append(aBody.Bytes);
+    return out;
+}
+
 QByteArray ComposeMessage(TROMessageKind aKind, const QUuid &aClientId, const QByteArray &aBody,
                           bool aAllowCompression)
 {
-    const bool compress = aAllowCompression && aBody.size() >= kCompressionThreshold;
-    QByteArray out(kHeaderSize, '\0');
-    std::memcpy(out.data(), kSignature, 5);
-    out[5] = compress ? 0x01 : 0x00;
-    out[6] = char(aKind);
-    writeGuid(out.data() + 12, aClientId);
-    out.append(compress ? Deflate(aBody) : aBody);
-    return out;
+    return ComposePackedMessage(aKind, aClientId, PackBody(aBody, aAllowCompression));
 }
 
 bool HasMessageSignature(QByteArrayView aData)

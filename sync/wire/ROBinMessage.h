@@ -36,8 +36,19 @@ struct TROParsedMessage
     QByteArray Body; // inflated: starts with the interface name (or the exception class)
 };
 
-// Header plus body; the body is compressed when aAllowCompression is set and it
-// has kCompressionThreshold bytes or more.
+// A message body as it travels: compressed when aAllowCompression is set and it has
+// kCompressionThreshold bytes or more. It does not depend on the message's header, so
+// one packed body may go out in several messages.
+struct TROPackedBody
+{
+    bool Compressed = false;
+    QByteArray Bytes;
+};
+TROPackedBody PackBody(const QByteArray &aBody, bool aAllowCompression);
+QByteArray ComposePackedMessage(TROMessageKind aKind, const QUuid &aClientId,
+                                const TROPackedBody &aBody);
+
+// Header plus body, packed as PackBody does.
 QByteArray ComposeMessage(TROMessageKind aKind, const QUuid &aClientId, const QByteArray &aBody,
                           bool aAllowCompression);
 

@@ -31,22 +31,22 @@ QString describeVariant(const QVariant &aValue)
 
 QByteArray ToWindows1252(const QString &aText)
 {
-    QByteArray out;
-    out.reserve(aText.size());
+    QByteArray out(aText.size(), Qt::Uninitialized);
+    char *to = out.data();
     for (const QChar c : aText) {
         const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
-            continue;
-        }
         char mapped = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (kCp1252High[i] == u) {
-                mapped = char(0x80 + i);
-                break;
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            mapped = char(u);
+        } else {
+            for (int i = 0; i < 32; ++i) {
+                if (kCp1252High[i] == u) {
+                    mapped = char(0x80 + i);
+                    break;
+                }
             }
         }
-        out.append(mapped);
+        *to++ = mapped;
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace ROWire {
 namespace {
@@ -33,7 +34,13 @@ const EVP_CIPHER *aes256Cbc()
 // with zero bytes before).
 QByteArray aesPayloadCrypt(const QString &aPassword, QByteArrayView aData, bool aEncrypt)
 {
-    const QByteArray key = QCryptographicHash::hash(aPassword.toUtf8(), QCryptographicHash::Sha256);
+    // The hash costs more than the cipher on a small message; a thread keeps the key of
+    // the password it used last.
+    thread_local std::pair<QString, QByteArray> lastKey;
+    if (lastKey.second.isEmpty() || lastKey.first != aPassword)
+        lastKey = {aPassword,
+                   QCryptographicHash::hash(aPassword.toUtf8(), QCryptographicHash::Sha256)};
+    const QByteArray &key = lastKey.second;
     const unsigned char iv[kBlock] = {};
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
                                                                         &EVP_CIPHER_CTX_free);

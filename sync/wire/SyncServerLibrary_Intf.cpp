@@ -126,6 +126,12 @@ QByteArray WriteRequest(const TSyncRequest &aRequest, bool aAllowCompression,
 QByteArray WriteResponse(const QUuid &aClientId, const TSyncResponse &aResponse,
                          bool aAllowCompression)
 {
+    return ROWire::ComposeMessage(ROWire::TROMessageKind::Message, aClientId,
+                                  WriteResponseBody(aResponse), aAllowCompression);
+}
+
+QByteArray WriteResponseBody(const TSyncResponse &aResponse)
+{
     TROBinWriter w;
     w.WriteName(ServiceName);
     w.WriteName(OperationName(aResponse.Operation) + QStringLiteral("Response"));
@@ -141,8 +147,7 @@ QByteArray WriteResponse(const QUuid &aClientId, const TSyncResponse &aResponse,
         writeExceptions(w, aResponse.Exceptions);
         break;
     }
-    return ROWire::ComposeMessage(ROWire::TROMessageKind::Message, aClientId, w.Data(),
-                                  aAllowCompression);
+    return w.Data();
 }
 
 TSyncRequest ReadRequest(const ROWire::TROParsedMessage &aMessage)

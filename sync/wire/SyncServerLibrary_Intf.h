@@ -100,6 +100,8 @@ QByteArray WriteRequest(const TSyncRequest &aRequest, bool aAllowCompression,
                         const QString &aServiceName = ServiceName);
 QByteArray WriteResponse(const QUuid &aClientId, const TSyncResponse &aResponse,
                          bool aAllowCompression);
+// The body of a response message, before packing (see ROWire::PackBody).
+QByteArray WriteResponseBody(const TSyncResponse &aResponse);
 
 // Reads a request message; the service and operation names are matched without
 // regard to case. Throws EWireError (also for an unknown service or operation).
