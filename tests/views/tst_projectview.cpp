@@ -200,6 +200,13 @@ private slots:
             QCOMPARE(f.header()->ChangedLocal,
                      file ? QDateToDateTime(saved.date(), QTime(14, 7, 30)) : 0.0);
         QVERIFY(!f.frame->ButtonSave->isVisibleTo(f.frame));
+        // The mini-HTML captions: the visible text, the markup's size.
+        QCOMPARE(f.frame->BtnLoadDataServer->text(), QStringLiteral("von Server laden"));
+        QCOMPARE(f.frame->BtnLoadDataServer->font().pixelSize(), 16);
+        QCOMPARE(f.frame->BtnLoadDataLocal->text(),
+                 QStringLiteral("lokal gespeicherte Daten bearbeiten"));
+        QCOMPARE(f.frame->BtnLoadDataLocal->font().pixelSize(), 14);
+        QCOMPARE(f.frame->BtnLoadDataServer->size(), QSize(337, 32));
     }
 
     void startButtons_data()
