@@ -40,6 +40,12 @@ THvkKobuTournamentPartDefCatalog *TKOBUModelProjectVersion::Catalog() const
     return fCatalog.get();
 }
 
+void TKOBUModelProjectVersion::ResetContent()
+{
+    fTournament.reset();
+    fCatalog.reset();
+}
+
 QObject *TKOBUModelProjectVersion::TournamentObject() const
 {
     return Tournament();
