@@ -5,6 +5,6 @@
 
 void RouteSyncMessagesToDialogs()
 {
-    KOBUSyncMessages::SetSink(
-        [](const QString &aText) { ShowMsgDlg(aText, false, QStringLiteral("Fehler...")); });
+    KOBUSyncMessages::Service::Set(KOBUSyncMessages::Sink(
+        [](const QString &aText) { ShowMsgDlg(aText, false, QStringLiteral("Fehler...")); }));
 }

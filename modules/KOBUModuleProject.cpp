@@ -5,11 +5,8 @@
 #include "KOBUModelProjectVersions.h"
 #include "KOBUModelProjects.h"
 #include "KOBUModuleHandling.h"
+#include "KOBUModulesLogging.h"
 #include "KOBUPersistancyHandler.h"
-
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcModules)
 
 // ---- the projects module
 

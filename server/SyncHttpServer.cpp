@@ -2,15 +2,13 @@
 
 #include "SyncFunctions.h"
 #include "SyncSeed.h"
+#include "SyncServerLogging.h"
 #include "SyncStore.h"
 
 #include <QElapsedTimer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
-#include <QLoggingCategory>
 #include <QTcpSocket>
-
-Q_LOGGING_CATEGORY(lcSyncServer, "kobu.server", QtInfoMsg)
 
 namespace {
 

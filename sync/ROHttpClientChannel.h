@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SyncServerLibrary_Intf.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -28,7 +30,7 @@ public:
     QString Name;
     QUrl TargetUrl;
     QString UserAgent;
-    int TimeoutMs = 30000;
+    int TimeoutMs = SyncServerLibrary::kDefaultSyncTimeoutMs;
     qsizetype MaxResponseBytes = kDefaultMaxResponseBytes;
 
     TROHttpReply Post(const QByteArray &aBody) const;

@@ -125,7 +125,7 @@ private:
     SyncServerLibrary::TSyncResponse send(const SyncServerLibrary::TSyncRequest &aRequest,
                                           SyncServerLibrary::TSyncOperation aOperation)
     {
-        const QString password = SyncServerLibrary::DefaultEnvelopePassword;
+        const QString password = SyncServerLibrary::DefaultEnvelopePassword();
         const QByteArray sealed = ROWire::ComposeEnvelope(
             QStringLiteral("AES"),
             ROWire::AesEnvelopeSeal(password, SyncServerLibrary::WriteRequest(aRequest, true)));

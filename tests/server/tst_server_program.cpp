@@ -20,7 +20,7 @@ class TClient
 {
 public:
     TClient(quint16 aPort,
-            const QString &aEnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword)
+            const QString &aEnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword())
         : fPort(aPort)
     {
         TSyncTransportSettings settings = TSyncTransportSettings::Defaults();

@@ -1,0 +1,5 @@
+#include "KOBUViewsLogging.h"
+
+Q_LOGGING_CATEGORY(lcViews, "kobu.views")
+Q_LOGGING_CATEGORY(lcLogin, "kobu.login")
+Q_LOGGING_CATEGORY(lcCredentials, "kobu.credentials")
