@@ -13,6 +13,7 @@ int main(int argc, char *argv[])
     RegisterContactModels();
     RegisterFrames();
     RouteSyncMessagesToDialogs();
+    RouteModuleMessagesToDialogs();
     TKOBUMainDlg mainDlg;
     mainDlg.showMaximized();
     return app.exec();

@@ -38,6 +38,12 @@ THvkKobuTournamentPartDefCatalog *TKOBUModelProjectVersion::Catalog()
     return fCatalog.get();
 }
 
+void TKOBUModelProjectVersion::ResetContent()
+{
+    fTournament.reset();
+    fCatalog.reset();
+}
+
 QObject *TKOBUModelProjectVersion::TournamentObject()
 {
     return Tournament();

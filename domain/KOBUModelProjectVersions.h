@@ -20,6 +20,9 @@ class TKOBUModelProjectVersion : public TKOBUModelBase
     Q_PROPERTY(QString Owner MEMBER Owner)
     Q_PROPERTY(QObject *Tournament READ TournamentObject)
     Q_PROPERTY(QObject *Catalog READ CatalogObject)
+    // Reading these properties creates what they answer: a walk over the objects that
+    // exist skips them.
+    Q_CLASSINFO("KOBUCreatedOnRead", "Tournament;Catalog")
     KOBU_JSON_PROPERTIES(TKOBUModelProjectVersion, TKOBUModelBase,
                          {"ID", "id", TJSONValueDataType::jvIdent},
                          {"Time", "time", TJSONValueDataType::jvDateTime}, {"Owner", "owner"})
@@ -36,6 +39,9 @@ public:
     // the version as master; the version owns both.
     THvkKobuTournamentData *Tournament();
     THvkKobuTournamentPartDefCatalog *Catalog();
+    // Frees the show data and the catalogue; the next access creates them anew (empty,
+    // not loaded).
+    void ResetContent();
 
     qint64 ID = 0;
     // When the version was saved.
@@ -86,6 +92,7 @@ class TKOBUModelProjectHandling : public TKOBUModelBase
 {
     Q_OBJECT
     Q_PROPERTY(QObject *Versions READ VersionsObject)
+    Q_CLASSINFO("KOBUCreatedOnRead", "Versions")
     KOBU_MODEL_TYP("HAND")
 
 public:

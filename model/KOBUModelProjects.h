@@ -77,6 +77,8 @@ class TKOBUModelProjectHeader : public TKOBUModelBase
         KOBUModelEnums::TKOBURegStatus ProjectStatus READ ProjectStatus MEMBER fProjectStatus)
     Q_PROPERTY(int Federation MEMBER Federation)
     Q_PROPERTY(QObject *ProjectData READ ProjectDataObject)
+    // Reading it creates the registration data: a walk over the objects that exist skips it.
+    Q_CLASSINFO("KOBUCreatedOnRead", "ProjectData")
     Q_PROPERTY(QString Description READ Description)
     Q_PROPERTY(double ChangedLocal MEMBER ChangedLocal)
     KOBU_JSON_PROPERTIES(TKOBUModelProjectHeader, TKOBUModelBase, {"Name", "name"},

@@ -2,9 +2,16 @@
 
 #include "KOBUModuleBase.h"
 
+#include <atomic>
 #include <memory>
 
+class THvkKobuTournamentData;
+class TKOBUModelBase;
+class TKOBUModelPersistancyHandler;
 class TKOBUModelProjectHandling;
+class TKOBUModelProjectVersion;
+class TKOBUModelProjectVersions;
+class TKOBUModuleTournamentVersion;
 class TKOBUModelProjectHeader;
 class TKOBUModelProjects;
 class TKOBUModuleProject;
@@ -22,7 +29,8 @@ public:
 
     // Creates a project module for every header of the projects model, in list order.
     // The modules of the previous build are freed once the event loop runs again: a
-    // view of one of them may be the one whose handler asked for the rebuild.
+    // view of one of them may be the one whose handler asked for the rebuild. A module
+    // that is loading a show is never freed here: it frees itself when its load ends.
     void CreateSubModules() override;
     // The project modules to show, never itself. With the environment's settings asking
     // not to show closed projects, only new ones and those the organiser edits.
@@ -75,10 +83,53 @@ public:
     // owned by the module; every caller uses this one.
     TKOBUModelProjectHandling *HandlingModel();
 
+    // The four ways to open the show. Each returns the version module (owned by this
+    // module, which reuses it for every later call and loads nothing then) or none when
+    // the show could not be opened; the user has been told why. Only one runs at a time:
+    // a call while another runs returns none at once. A call on a worker thread hands
+    // everything it created over to this module's thread before it returns; a failed
+    // call frees what it created.
+    //
+    // The show's current version from the local copy (local) or from the server.
+    // Messages go through KOBUModuleMessages.
+    TKOBUModuleTournamentVersion *ActiveTournamentModule(bool local);
+    // Work starts on the show the regional body prepared on the server, saved at once.
+    // Raises when the price table or the qualification table is missing (and passes on
+    // any error of reading the side data), after the module was removed.
+    TKOBUModuleTournamentVersion *ActiveTournamentFromHv();
+    // Work starts on an empty show that takes only ten base values of the prepared show;
+    // it is new (vmsNew) and saved on the server at once.
+    TKOBUModuleTournamentVersion *EmptyTournamentModule();
+    // EmptyTournamentModule, then the template show aModel is copied into it and saved.
+    TKOBUModuleTournamentVersion *TournamentModuleFromTemplate(const TKOBUModelBase &aModel);
+
+    // The version module handed out, or none.
+    TKOBUModuleTournamentVersion *VersionModule() const { return fTournament.get(); }
+    // True while one of the open operations runs.
+    bool IsLoading() const { return fLoading.load(); }
+    // Frees the module (deleteLater) once the running load ends; at once (deleteLater)
+    // when none runs.
+    void ReleaseWhenLoaded();
+
 private:
     QObject *HandlingObject() const;
     QObject *HeaderModelObject() const;
 
+    // Holds the loading flag for one open operation; Acquired is false when another runs.
+    class TLoadingScope;
+    // How one open operation begins and ends (see the .cpp).
+    class TOpenAttempt;
+    TKOBUModuleTournamentVersion *emptyTournamentModule();
+
     std::unique_ptr<TKOBUModelProjectHandling> ph;
     std::unique_ptr<TKOBUModuleTournamentHandling> FHandling;
+    // The version module last handed out.
+    std::unique_ptr<TKOBUModuleTournamentVersion> fTournament;
+    // The version model of fTournament when this module created it (never in the
+    // versions' list); a version read from the server belongs to that list.
+    std::unique_ptr<TKOBUModelProjectVersion> fCreatedVersion;
+    TKOBUModelProjectVersion *lv = nullptr;
+    TKOBUModelProjectVersions *vs = nullptr;
+    std::atomic<bool> fLoading{false};
+    std::atomic<bool> fReleaseWhenLoaded{false};
 };

@@ -1,5 +1,6 @@
 #include "KOBUCompEdit.h"
 #include "KOBUDlgMain.h"
+#include "KOBUE2EHarness.h"
 #include "KOBUFrameRegistration.h"
 #include "KOBUModelEnvironment.h"
 #include "KOBUModelProjects.h"
@@ -30,75 +31,19 @@ class TestE2ELogin : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir fDir;
-    TKOBUServerProcess fServer{QStringLiteral(KOBU_SERVER_PROGRAM)};
+    using Client = TKOBUE2EClient;
+    TKOBUE2EServer fServer;
     quint16 fPort = 0;
 
     // Starts the server on its database, on aPort (0: any free one).
     void startServer(quint16 aPort = 0)
     {
-        QString error;
-        QVERIFY2(fServer.Start({QStringLiteral("--demo"), QStringLiteral("--port"),
-                                QString::number(aPort), QStringLiteral("--db"),
-                                fDir.filePath(QStringLiteral("demo.sqlite"))},
-                               &error),
-                 qPrintable(error));
+        fServer.Start(aPort);
         fPort = fServer.Port();
     }
 
-    struct Client
-    {
-        explicit Client(quint16 aPort)
-        {
-            RegisterFrames();
-            dlg = std::make_unique<TKOBUMainDlg>();
-            auto *sync = static_cast<TKOBUPersistancyHandlerSync *>(dlg->ErrorHandler());
-            sync->SyncClientController()->SetArguments(QStringList{
-                QStringLiteral("/host=127.0.0.1"), QStringLiteral("/port=%1").arg(aPort)});
-            view = qobject_cast<TKOBUFMXFrameLogin *>(dlg->ActiveFrame());
-        }
-
-        void login(const QString &aUser, const QString &aPassword)
-        {
-            // The user of an earlier run is filled in already.
-            view->EditUserID->clear();
-            view->EditPWD->clear();
-            QTest::keyClicks(view->EditUserID, aUser);
-            QTest::keyClicks(view->EditPWD, aPassword);
-            QTest::mouseClick(view->BtnLogin, Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(!view->LoginRunning(), 30000);
-        }
-
-        // Every list item as its category's number and its text.
-        QStringList listed() const
-        {
-            QStringList out;
-            for (int i = 0; i < dlg->ItemCount(); ++i)
-                out << QString::number(dlg->ItemCategory(i)) + QLatin1Char(' ') + dlg->ItemText(i);
-            return out;
-        }
-
-        int itemIndex(const QString &aText) const
-        {
-            for (int i = 0; i < dlg->ItemCount(); ++i) {
-                if (dlg->ItemText(i) == aText)
-                    return i;
-            }
-            return -1;
-        }
-
-        TKOBURecordingDialogs::Guard dialogs;
-        TKOBUMemoryCredentialStore::Guard store;
-        std::unique_ptr<TKOBUMainDlg> dlg;
-        TKOBUFMXFrameLogin *view = nullptr;
-    };
-
 private slots:
-    void initTestCase()
-    {
-        qputenv("KOBU_APPDATA", fDir.filePath(QStringLiteral("appdata")).toUtf8());
-        startServer();
-    }
+    void initTestCase() { startServer(); }
 
     void cleanupTestCase() { fServer.Stop(); }
 
@@ -135,7 +80,7 @@ private slots:
         for (int i = 0; i < headers.Count(); ++i)
             QCOMPARE(headers.Item(i)->Status(), TKOBUModelStatus::vmsLoaded);
         // The user is remembered in the settings file; no password is in it.
-        QFile settings(fDir.filePath(QStringLiteral("appdata/KOBU/settings.json")));
+        QFile settings(fServer.FilePath(QStringLiteral("appdata/KOBU/settings.json")));
         QVERIFY(settings.open(QIODevice::ReadOnly));
         const QByteArray text = settings.readAll();
         QVERIFY(text.contains("\"User\":\"demo\""));
@@ -174,7 +119,7 @@ private slots:
         QVERIFY(qobject_cast<TKOBUFmxFrameSettings *>(c.dlg->ActiveFrame()));
         QCOMPARE(visibleFrames(), 1);
 
-        QFile settingsFile(fDir.filePath(QStringLiteral("appdata/KOBU/settings.json")));
+        QFile settingsFile(fServer.FilePath(QStringLiteral("appdata/KOBU/settings.json")));
         QVERIFY(settingsFile.remove());
         QTest::keyClick(list, Qt::Key_Down);
         QVERIFY(qobject_cast<TKOBUFMXFrameInfo *>(c.dlg->ActiveFrame()));
@@ -282,7 +227,7 @@ private slots:
     // the organiser edits are listed.
     void theSettingsFileHidesClosedShows()
     {
-        const QString path = fDir.filePath(QStringLiteral("appdata/KOBU/settings.json"));
+        const QString path = fServer.FilePath(QStringLiteral("appdata/KOBU/settings.json"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray before = file.readAll();
