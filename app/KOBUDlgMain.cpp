@@ -623,6 +623,9 @@ TKOBUFMXFrame *TKOBUMainDlg::ScopeFrame() const
 
 void TKOBUMainDlg::ScopePush(TKOBUControllerStackEntry aScopeEntry)
 {
+    // Nothing to show: an open that gave no module.
+    if (!aScopeEntry.Module)
+        return;
     TKOBUController::TBusyScope busy(*FController);
     TKOBUControllerStackEntry entry = aScopeEntry;
     if (fLeftWidth == 0)

@@ -57,8 +57,9 @@ public:
     void ModuleListItemSelected(QTreeWidgetItem *AItem);
     void StatusHeaderPanelLeftClick(int PanelIndex);
 
-    // Push records the list's current index in the entry's BackIdx; drop saves the active
-    // frame locally, rebuilds the list below and selects BackIdx again.
+    // Push (ignoring an entry without a module) records the list's current index in the entry's
+    // BackIdx; drop saves the active frame locally, rebuilds the list below and selects BackIdx
+    // again.
     void ScopePush(TKOBUControllerStackEntry aScopeEntry);
     void ScopeDrop(TKOBUControllerStackEntry aScopeEntry);
     void SelectModule(TKOBUModuleBase *aModule);

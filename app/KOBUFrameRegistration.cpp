@@ -3,11 +3,13 @@
 #include "KOBUModuleBase.h"
 #include "KOBUModuleEnvironment.h"
 #include "KOBUModuleLogin.h"
+#include "KOBUModuleProject.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUUIFMXFrameAdmin.h"
 #include "KOBUUIFMXFrameEnvironment.h"
 #include "KOBUUIFMXFrameInfo.h"
 #include "KOBUUIFMXFrameLogin.h"
+#include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
 #include "KOBUUIHandlerFMX.h"
 
@@ -22,6 +24,7 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleEnvironmentSettings::staticMetaObject,
                  FrameClassOf<TKOBUFmxFrameSettings>());
     registry.Add(&TKOBUModuleInfo::staticMetaObject, FrameClassOf<TKOBUFMXFrameInfo>());
+    registry.Add(&TKOBUModuleProject::staticMetaObject, FrameClassOf<TKOBUFMXFrameProject>());
     // A version scope shows its sub modules' views only.
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
 }

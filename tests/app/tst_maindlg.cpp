@@ -459,6 +459,10 @@ private slots:
         auto env = makeScope();
         dlg->ScopePush({env.get(), 0, false});
         dlg->ModuleListItemSelected(dlg->Item(1));
+        // An entry without a module (an open that gave none) pushes nothing.
+        dlg->ScopePush({nullptr, 0, true});
+        QCOMPARE(dlg->Controller()->Scopes().size(), 1);
+        QCOMPARE(dlg->ItemIndex(), 1);
         // One scope: the back panel and the other panels do nothing.
         for (int panel : {0, 1, 2, 3})
             dlg->StatusHeaderPanelLeftClick(panel);

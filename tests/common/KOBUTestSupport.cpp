@@ -2,7 +2,44 @@
 
 #include "KOBUError.h"
 
+#include "KOBUModuleBase.h"
+
 #include <QCoreApplication>
+#include <QSet>
+
+namespace {
+
+int objectsOutside(QObject *aObject, QThread *aThread, QSet<QObject *> &aSeen)
+{
+    if (!aObject || aSeen.contains(aObject))
+        return 0;
+    aSeen.insert(aObject);
+    int outside = aObject->thread() == aThread ? 0 : 1;
+    for (QObject *child : aObject->children())
+        outside += objectsOutside(child, aThread, aSeen);
+    if (auto *model = qobject_cast<TKOBUModelBase *>(aObject)) {
+        for (TKOBUModelBase *sub : model->Submodels())
+            outside += objectsOutside(sub, aThread, aSeen);
+    }
+    if (auto *module = qobject_cast<TKOBUModuleBase *>(aObject)) {
+        for (TKOBUModuleBase *sub : module->SubModules())
+            outside += objectsOutside(sub, aThread, aSeen);
+        for (TKOBUModelBase *m : module->Models().Values())
+            outside += objectsOutside(m, aThread, aSeen);
+    }
+    return outside;
+}
+
+} // namespace
+
+int ObjectsOutsideThread(QObject *aObject, QThread *aThread, int *aReached)
+{
+    QSet<QObject *> seen;
+    const int outside = objectsOutside(aObject, aThread, seen);
+    if (aReached)
+        *aReached = int(seen.size());
+    return outside;
+}
 
 TKOBURecordingDialogs::Guard::Guard()
     : fRecorder(std::make_shared<TKOBURecordingDialogs>())

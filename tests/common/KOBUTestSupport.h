@@ -54,6 +54,11 @@ public:
     QStringList texts() const;
 };
 
+// The objects reachable from aObject (QObject children, a model's submodels, a module's sub
+// modules and models) that live in another thread than aThread. aReached, when given,
+// gets the number of objects reached.
+int ObjectsOutsideThread(QObject *aObject, QThread *aThread, int *aReached = nullptr);
+
 // A model for tests: key, type code and a JSON text given from outside.
 class TKOBUTestModel : public TKOBUModelBase
 {

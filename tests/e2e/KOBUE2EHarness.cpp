@@ -1,6 +1,7 @@
 #include "KOBUE2EHarness.h"
 
 #include "HvSyncClientConnectorRO.h"
+#include "KOBUCompEdit.h"
 #include "KOBUFrameRegistration.h"
 #include "KOBUModelEnvironment.h"
 #include "KOBUModelProjectVersions.h"
@@ -10,9 +11,10 @@
 #include "KOBUModuleProject.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUPersistancySyncServer.h"
-#include "KOBUCompEdit.h"
 #include "KOBUUIFMXFrameLogin.h"
+#include "KOBUUIFMXFrameProject.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -158,6 +160,35 @@ TKOBUModuleTournamentVersion *TKOBUE2EClient::openOnWorker(TKOBUModuleProject *a
 void TKOBUE2EClient::push(TKOBUModuleTournamentVersion *aModule)
 {
     dlg->ScopePush({aModule, 0, true});
+}
+
+TKOBUFMXFrameProject *TKOBUE2EClient::projectView() const
+{
+    return qobject_cast<TKOBUFMXFrameProject *>(dlg->ActiveFrame());
+}
+
+bool TKOBUE2EClient::openThroughView(const QString &aButton, int aAnswer)
+{
+    TKOBUFMXFrameProject *view = projectView();
+    QPushButton *button = view ? view->findChild<QPushButton *>(aButton) : nullptr;
+    if (!button || !button->isVisibleTo(view) || !button->isEnabled())
+        return false;
+    const auto scopes = dlg->Controller()->Scopes().size();
+    dialogs->answers.enqueue(aAnswer);
+    QTest::mouseClick(button, Qt::LeftButton);
+    // A load runs on a worker: the view and the window are busy until it has ended.
+    if (!QTest::qWaitFor([&] { return !view->Loading() && !dlg->Busy(); }, 60000))
+        return false;
+    return dlg->Controller()->Scopes().size() > scopes;
+}
+
+void TKOBUE2EClient::screenshot(const QString &aName) const
+{
+    const QString folder = qEnvironmentVariable("KOBU_E2E_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    dlg->grab().save(QDir(folder).filePath(aName + QStringLiteral(".png")));
 }
 
 // ---- independent reader

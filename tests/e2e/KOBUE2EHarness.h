@@ -13,6 +13,7 @@
 class THvkKobuTournamentData;
 class THvSyncClientConnectorBase;
 class TKOBUFMXFrameLogin;
+class TKOBUFMXFrameProject;
 class TKOBUModuleEnvironment;
 class TKOBUModuleProject;
 class TKOBUModuleTournamentVersion;
@@ -69,6 +70,15 @@ struct TKOBUE2EClient
     TKOBUModuleTournamentVersion *openOnWorker(TKOBUModuleProject *aProject, bool aLocal);
     // Pushes the version module as the project view does (index 0, selected).
     void push(TKOBUModuleTournamentVersion *aModule);
+    // The project view on screen, or none.
+    TKOBUFMXFrameProject *projectView() const;
+    // Opens the show through the project view on screen: clicks its button aButton
+    // (a start or load button), answers the question with aAnswer, and waits until the
+    // work has ended. True when a scope was pushed.
+    bool openThroughView(const QString &aButton, int aAnswer = 1);
+    // Writes a picture of the main window as aName + ".png" into the folder named by
+    // KOBU_E2E_SHOTS, when it is set.
+    void screenshot(const QString &aName) const;
 
     TKOBURecordingDialogs::Guard dialogs;
     TKOBUMemoryCredentialStore::Guard store;

@@ -143,7 +143,7 @@ private slots:
                                        << "demo" << TKOBULoginError::vleOK << "" << 4 << false;
         QTest::newRow("administrator")
             << "admin"
-            << "admin" << TKOBULoginError::vleOK << "Admin-Login" << 1 << true;
+            << "admin" << TKOBULoginError::vleOK << "Admin-Login" << 2 << true;
         QTest::newRow("wrong password") << "demo"
                                         << "falsch" << TKOBULoginError::vleBadCredentials
                                         << "Benutzername oder Passwort ist falsch." << 0 << false;

@@ -108,28 +108,6 @@ TDateTime at(int aSecond, int aMsec = 0)
     return QDateToDateTime(QDate(2025, 3, 8), QTime(18, 40, aSecond, aMsec));
 }
 
-// Every object reachable from a module that lives in another thread than aThread.
-int objectsOutside(QObject *aObject, QThread *aThread, QSet<QObject *> &aSeen)
-{
-    if (!aObject || aSeen.contains(aObject))
-        return 0;
-    aSeen.insert(aObject);
-    int outside = aObject->thread() == aThread ? 0 : 1;
-    for (QObject *child : aObject->children())
-        outside += objectsOutside(child, aThread, aSeen);
-    if (auto *model = qobject_cast<TKOBUModelBase *>(aObject)) {
-        for (TKOBUModelBase *sub : model->Submodels())
-            outside += objectsOutside(sub, aThread, aSeen);
-    }
-    if (auto *module = qobject_cast<TKOBUModuleBase *>(aObject)) {
-        for (TKOBUModuleBase *sub : module->SubModules())
-            outside += objectsOutside(sub, aThread, aSeen);
-        for (TKOBUModelBase *m : module->Models().Values())
-            outside += objectsOutside(m, aThread, aSeen);
-    }
-    return outside;
-}
-
 // The project's sub modules that are version modules.
 int versionModules(TKOBUModuleProject *aProject)
 {
@@ -617,9 +595,9 @@ private slots:
         gate.release(1000);
         QTRY_VERIFY(worker->isFinished());
         QVERIFY(result);
-        QSet<QObject *> seen;
-        QCOMPARE(objectsOutside(result, QThread::currentThread(), seen), 0);
-        QVERIFY(seen.size() > 20);
+        int reached = 0;
+        QCOMPARE(ObjectsOutsideThread(result, QThread::currentThread(), &reached), 0);
+        QVERIFY(reached > 20);
         QCOMPARE(f.project->HandlingModel()->thread(), QThread::currentThread());
         for (const auto &call : f.remote->Calls())
             QCOMPARE(call.thread, worker.get());
