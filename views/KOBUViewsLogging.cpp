@@ -3,3 +3,4 @@
 Q_LOGGING_CATEGORY(lcViews, "kobu.views")
 Q_LOGGING_CATEGORY(lcLogin, "kobu.login")
 Q_LOGGING_CATEGORY(lcCredentials, "kobu.credentials")
+Q_LOGGING_CATEGORY(lcProjectView, "kobu.views.project", QtInfoMsg)

@@ -9,3 +9,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcViews)
 Q_DECLARE_LOGGING_CATEGORY(lcLogin)
 // kobu.credentials: the credential store
 Q_DECLARE_LOGGING_CATEGORY(lcCredentials)
+// kobu.views.project: the project view
+Q_DECLARE_LOGGING_CATEGORY(lcProjectView)
