@@ -16,6 +16,7 @@ class TKOBUModelText : public TKOBUModelBase
 {
     Q_OBJECT
     Q_PROPERTY(QString myText READ myText WRITE SetmyText)
+    KOBU_HTML_PROPERTY("myText")
     KOBU_JSON_PROPERTIES(TKOBUModelText, TKOBUModelBase, {"myText", "myText"})
 
 public:

@@ -1,5 +1,6 @@
 #include "KOBUModelTournament.h"
 
+#include "HvkBasicInformationEvaluation.h"
 #include "HvkBasicStringProcs.h"
 #include "HvkJSONObjects.h"
 #include "KOBUDateFormat.h"
@@ -362,6 +363,39 @@ QString THvkKobuTournamentData::PartsPerDay() const
 QString THvkKobuTournamentData::PartsPerDayHTML() const
 {
     return PartsPerDay().replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+}
+
+void THvkKobuTournamentData::Evaluate(TBasicInformationEvaluation *Evaluation)
+{
+    if (Evaluation->Token() != 8201) {
+        THTMLInformationSource::Evaluate(Evaluation);
+        return;
+    }
+    const QString function = Evaluation->GetParam(1)->GetAsString();
+    const QString separator = Evaluation->GetParam(2)->GetAsString();
+    QString names;
+    bool first = true;
+    for (int i = 0; i < fOfficials->Count(); ++i) {
+        const THvkKobuOfficialsEntry *entry = fOfficials->GetItems(i);
+        const THvkJSONPerson *person = entry->Person();
+        if (!person || entry->Func != function)
+            continue;
+        if (!first)
+            names += separator;
+        names += EscapeHTMLText(person->GetName());
+        first = false;
+    }
+    Evaluation->Value()->SetAsHTML(names);
+}
+
+TMergableHTML *THvkKobuTournamentData::GetHTMLTemplate(const QString &)
+{
+    if (!fPartForm) {
+        auto form = std::make_unique<TMergableHTML>(&HTMLInformationFactory());
+        form->LoadFromString(fSettings->FormPart()->HTML);
+        fPartForm = std::move(form);
+    }
+    return fPartForm.get();
 }
 
 int THvkKobuTournamentData::GetNextNumber()

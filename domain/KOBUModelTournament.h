@@ -70,6 +70,8 @@ class THvkKobuTournamentData : public TKOBUModelBase, public IKOBUTextBlockModel
     Q_PROPERTY(double EndOfT READ EndOfT WRITE IgnoreDate)
     Q_PROPERTY(QString PartsPerDay READ PartsPerDay WRITE IgnoreText)
     Q_PROPERTY(QString PartsPerDayHTML READ PartsPerDayHTML WRITE IgnoreText)
+    KOBU_HTML_PROPERTY("AddTextText")
+    KOBU_HTML_PROPERTY("PartsPerDayHTML")
     KOBU_JSON_PROPERTIES(THvkKobuTournamentData, TKOBUModelBase, {"HvID", "HvID"},
                          {"Comment", "Comment"}, {"CommentHistory", "CommentH"},
                          {"AddText", "AddText"}, {"AddTextText", "AddTextText"},
@@ -187,6 +189,15 @@ public:
     // The same with every CR LF as "<br>".
     QString PartsPerDayHTML() const;
 
+    // Token 8201: the names of the officials whose function is parameter 1, joined by
+    // parameter 2, as HTML (names escaped; entries without a person skipped). Every other
+    // token as any model answers it.
+    void Evaluate(TBasicInformationEvaluation *Evaluation) override;
+    // The form of one competition (the settings' part form), made and loaded on the first
+    // call and kept; the same object whatever the name. A part form whose field block does
+    // not read raises (and is tried again on the next call).
+    TMergableHTML *GetHTMLTemplate(const QString &AName) override;
+
     // The highest additional fee of a competition: the configuration value
     // "KOBU Zusatzgebühr"; 0 when it is missing, no number or below 0 (a negative limit
     // would allow negative fees).
@@ -261,6 +272,7 @@ private:
     // A child of the show from the start: the JSON always carries the fees' array, so an
     // empty list written at once cannot be told from one created on first access.
     THvkKobuTournamentFees *fFees;
+    std::unique_ptr<TMergableHTML> fPartForm;
 };
 
 // One competition definition of the federation's catalogue. Competitions refer to it by

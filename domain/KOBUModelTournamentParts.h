@@ -124,6 +124,18 @@ class THvkKobuTournamentPartData : public TKOBUModelBase, public IKOBUTextBlockM
     Q_PROPERTY(QString MaxRidersList READ MaxRidersList WRITE IgnoreText)
     Q_PROPERTY(QString MaxHorsesAsString READ MaxHorsesAsString WRITE SetMaxHorsesAsString)
     Q_PROPERTY(QString MaxRidersAsString READ MaxRidersAsString WRITE SetMaxRidersAsString)
+    // Edited with rich editors: forms take them as HTML.
+    KOBU_HTML_PROPERTY("TitleText")
+    KOBU_HTML_PROPERTY("SubTitleText")
+    KOBU_HTML_PROPERTY("AufgabeText")
+    KOBU_HTML_PROPERTY("AusrText")
+    KOBU_HTML_PROPERTY("BezeichnungText")
+    KOBU_HTML_PROPERTY("LeistungsklassenText")
+    KOBU_HTML_PROPERTY("MaxHorsesText")
+    KOBU_HTML_PROPERTY("NennGeldText")
+    KOBU_HTML_PROPERTY("PferdeAlterText")
+    KOBU_HTML_PROPERTY("RichtverfahrenText")
+    KOBU_HTML_PROPERTY("TeilnehmerkreisText")
     KOBU_JSON_PROPERTIES(
         THvkKobuTournamentPartData, TKOBUModelBase, {"HvID", "hvid"}, {"Comment", "Comment"},
         {"CommentHistory", "CommentH"}, {"Number", "Number"}, {"TitleText", "TitleText"},

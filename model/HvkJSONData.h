@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HvkUtilHTMLForms.h"
+#include "KOBUPropertyByName.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -78,15 +79,6 @@ public:                                                                         
     }                                                                                              \
                                                                                                    \
 private:
-
-// Registers another name under which a property is found by name (for names that the
-// meta-object system cannot carry, such as names with umlauts), inside the class:
-//   KOBU_PROPERTY_ALIAS("Prüfungsschlüssel", "Pruefungsschluessel")
-#define KOBU_PROPERTY_ALIAS(Name, Property) Q_CLASSINFO("KOBUPropertyAlias", Name "=" Property)
-
-// The registered property of aMeta named aName, found without regard to letter case,
-// also through the aliases of the class and its bases; invalid when there is none.
-QMetaProperty FindPropertyByName(const QMetaObject *aMeta, const QString &aName);
 
 // Enumerations read from JSON are tolerant: the reader keeps an ordinal outside the
 // enumeration as it came, reports it in ErrorState and writes it back unchanged, so one

@@ -5,6 +5,7 @@
 #include "KOBUModelText.h"
 #include "KOBUModuleBase.h"
 #include "KOBURemarkEdit.h"
+#include "KOBUSafeTextDocument.h"
 #include "KOBUText.h"
 #include "KOBUUIHandlerFMX.h"
 
@@ -472,6 +473,8 @@ bool TKOBUDropDownEdit::eventFilter(QObject *watched, QEvent *event)
 TKOBUTextEditor::TKOBUTextEditor(QWidget *AOwner)
     : QTextEdit(AOwner)
 {
+    // Stored and imported texts never load images or styles from outside.
+    setDocument(new TKOBUSafeTextDocument(this));
     setAcceptRichText(true);
 }
 
@@ -515,7 +518,7 @@ QMimeData *TKOBUTextEditor::createMimeDataFromSelection() const
 
 TKOBUTextEdit::TKOBUTextEdit(QWidget *AOwner)
     : QPushButton(AOwner)
-    , fHiddenEditor(std::make_unique<QTextDocument>())
+    , fHiddenEditor(std::make_unique<TKOBUSafeTextDocument>())
 {
     setFixedHeight(30);
     resize(300, 30);

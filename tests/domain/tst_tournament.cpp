@@ -1,3 +1,5 @@
+#include "HvkBasicInformationEvaluation.h"
+#include "HvkUtilHTMLForms.h"
 #include "KOBUClock.h"
 #include "KOBUError.h"
 #include "KOBUModelFeesOfficials.h"
@@ -188,6 +190,55 @@ private slots:
         QCOMPARE(nextRaw->Tournament(), &show);
         show.SetTournamentFees(nullptr); // refused: the show keeps its list
         QCOMPARE(show.TournamentFees(), nextRaw);
+    }
+
+    // Token 8201 lists the names of the officials of one function, escaped; the
+    // separator is template text; entries without a person are skipped.
+    void officialsToken()
+    {
+        THvkKobuTournamentData show;
+        show.Officials()->SetAsJSON(parse(QStringLiteral(
+            R"([{"MTyp":"BASE","func":"Richter","obj":{"MTyp":"VPERSON","FirstName":"Anna","LastName":"Meier"}},)"
+            R"({"MTyp":"BASE","func":"Parcourschef","obj":{"MTyp":"VPERSON","LastName":"Weiss"}},)"
+            R"({"MTyp":"BASE","func":"Richter"},)"
+            R"({"MTyp":"BASE","func":"Richter","obj":{"MTyp":"VPERSON","FirstName":"Müller","LastName":"& Söhne"}}])")));
+        QCOMPARE(show.Officials()->Count(), 4);
+        const auto evaluate = [&](const QString &aToken) {
+            TBasicInformationInstance instance(&HTMLInformationFactory());
+            instance.SetAsString(aToken);
+            TBasicInformationEvaluation evaluation(&instance);
+            evaluation.evaluate(&show);
+            return evaluation.ResultAsHTML();
+        };
+        QCOMPARE(evaluate(QStringLiteral(R"(Offizielle=Richter;", ")")),
+                 QStringLiteral("Anna Meier, Müller &amp; Söhne"));
+        QCOMPARE(evaluate(QStringLiteral("Offizielle=Richter;<br>")),
+                 QStringLiteral("Anna Meier<br>Müller &amp; Söhne"));
+        QCOMPARE(evaluate(QStringLiteral("Offizielle=Tierarzt;, ")), QString());
+        // Every other token as any model answers it.
+        show.VANummer = QStringLiteral("325<002>");
+        QCOMPARE(evaluate(QStringLiteral("E=VANummer;S")), QStringLiteral("325&lt;002&gt;"));
+    }
+
+    // The part form is made once from the settings and kept.
+    void partFormTemplate()
+    {
+        THvkKobuTournamentData show;
+        show.Settings()->FormPart()->HTML =
+            QStringLiteral("<p>Prüfung <%F1%></p>") + TMergableHTML::FieldBlockStart +
+            QStringLiteral("<Fields><f n=\"F1\" >") +
+            HTMLInformationFactory()
+                .CreateInformationInstance(QStringLiteral("E=Number;I"))
+                ->AsString() +
+            QStringLiteral("</f></Fields></xml>");
+        TMergableHTML *form = show.GetHTMLTemplate(QStringLiteral("Pruefung"));
+        QVERIFY(form);
+        QCOMPARE(show.GetHTMLTemplate(QStringLiteral("anders")), form);
+        QCOMPARE(form->TokenDic.Count(), 1);
+        auto *part = addPart(show, 4, 1, TVTournamentPartDayTime::tpdtMorning);
+        QCOMPARE(form->MergeHTMLBodyOnly(part), QStringLiteral("<p>Prüfung 4</p>\r\n"));
+        show.Settings()->FormPart()->HTML = QStringLiteral("<p>neu</p>");
+        QCOMPARE(show.GetHTMLTemplate(QString()), form);
     }
 
     void officialsAndFeesReadAndWritten()

@@ -4,12 +4,14 @@
 #include "KOBUModelText.h"
 #include "KOBUModuleBase.h"
 #include "KOBURemarkEdit.h"
+#include "KOBUSafeTextDocument.h"
 #include "KOBUUIHandlerFMX.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -669,6 +671,19 @@ private slots:
         // What the editor stores reads back to the same form.
         TKOBUTextEdit t;
         QCOMPARE(t.NormalizeHTML(editor.ContentAsHTML()), editor.ContentAsHTML());
+    }
+
+    // Stored texts are shown through the safe document: an image from a file stays out.
+    void editorLoadsNothingFromOutside()
+    {
+        TKOBUTextEditor editor;
+        QVERIFY(qobject_cast<TKOBUSafeTextDocument *>(editor.document()));
+        editor.setHtml(QStringLiteral("<p>a<img src=\"/etc/hostname\"></p>"));
+        const QImage image =
+            editor.document()
+                ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("/etc/hostname")))
+                .value<QImage>();
+        QCOMPARE(image.size(), QSize(1, 1));
     }
 
     void pasteTakesPlainTextOrOurFormat()

@@ -1,0 +1,178 @@
+// Merges the demo announcement form body-only against a large show and compares the
+// time with a naive pass over the same template in the same run. The show is the demo
+// project 4712's newest one, grown to 200 competitions (copies of its competitions,
+// numbers 1 to 200 over its two days, texts of about 300 characters) and 10 officials;
+// its part form is the demo part form, which the announcement's list token merges once
+// per competition. The naive pass replaces each "<%name%>" of the announcement by the
+// value the engine computed for it beforehand (both outputs are compared first). The same
+// is measured for the form with its whole body on one line. Prints figures; it never
+// passes or fails.
+//
+// Last line: RESULT parts=200 html_kb=<merged size> merge_ms=<median engine merge>
+// naive_ms=<median naive pass> ratio_to_naive=<merge/naive>
+// oneline_ratio=<one-line merge / one-line naive pass>
+#include "HvkBasicInformationEvaluation.h"
+#include "HvkBasicStringProcs.h"
+#include "HvkJSONObjects.h"
+#include "HvkUtilHTMLForms.h"
+#include "KOBUModelFeesOfficials.h"
+#include "KOBUModelSettings.h"
+#include "KOBUModelTournament.h"
+#include "KOBUModelTournamentParts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// The median of 7 runs after one warm-up.
+double medianMs(const std::function<void()> &aWork)
+{
+    aWork();
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer t;
+        t.start();
+        aWork();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QByteArray demoFile(const QString &aName)
+{
+    QFile file(QStringLiteral(KOBU_DEMO_DIR "/") + aName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + aName.toStdString());
+    return file.readAll();
+}
+
+QJsonObject newestShow()
+{
+    QJsonObject newest;
+    QString time;
+    const QJsonArray versions = QJsonDocument::fromJson(demoFile(QStringLiteral("shows.json")))
+                                    .object()
+                                    .value(QStringLiteral("versions"))
+                                    .toArray();
+    for (const QJsonValue &v : versions) {
+        const QJsonObject entry = v.toObject();
+        if (entry.value(QStringLiteral("project")).toString() == u"4712" &&
+            entry.value(QStringLiteral("time")).toString() > time) {
+            time = entry.value(QStringLiteral("time")).toString();
+            newest = entry.value(QStringLiteral("show")).toObject();
+        }
+    }
+    return newest;
+}
+
+// The show grown: 200 competitions copied from its own, 10 officials.
+QJsonObject grownShow(int aParts)
+{
+    QJsonObject show = newestShow();
+    const QJsonArray parts = show.value(QStringLiteral("Parts")).toArray();
+    const QString text = QStringLiteral("Gerittene Aufgabe nach Wahl des Veranstalters, "
+                                        "Richtverfahren 401, ")
+                             .repeated(4)
+                             .left(300);
+    QJsonArray grown;
+    for (int i = 1; i <= aParts; ++i) {
+        QJsonObject part = parts.at((i - 1) % parts.size()).toObject();
+        part.insert(QStringLiteral("Number"), QString::number(i));
+        part.insert(QStringLiteral("TDay"), QString::number(1 + (i - 1) * 2 / aParts));
+        part.insert(QStringLiteral("RichtVT"), text);
+        part.insert(QStringLiteral("TitleText"), text);
+        grown.append(part);
+    }
+    show.insert(QStringLiteral("Parts"), grown);
+    const QJsonArray officials = show.value(QStringLiteral("Officials")).toArray();
+    QJsonArray ten;
+    for (int i = 0; i < 10; ++i)
+        ten.append(officials.at(i % officials.size()));
+    show.insert(QStringLiteral("Officials"), ten);
+    return show;
+}
+
+// "<%name%>" replaced by the values, name by name, then the body taken.
+QString naiveMerge(const QString &aHTML, const QList<QPair<QString, QString>> &aValues)
+{
+    QString out = aHTML;
+    for (const auto &[name, value] : aValues)
+        out.replace(QStringLiteral("<%") + name + QStringLiteral("%>"), value);
+    return BodyOfHTML(out);
+}
+
+struct TFigures
+{
+    double Merge = 0;
+    double Naive = 0;
+    qsizetype Size = 0;
+};
+
+TFigures measure(TMergableHTML &aForm, THvkKobuTournamentData &aShow)
+{
+    QList<QPair<QString, QString>> values;
+    for (const QString &name : aForm.TokenDic.Names()) {
+        TBasicInformationEvaluation evaluation(aForm.TokenDic.GetInstance(name));
+        evaluation.evaluate(&aShow);
+        values.append({name, evaluation.ResultAsHTML()});
+    }
+    const QString merged = aForm.MergeHTMLBodyOnly(&aShow);
+    if (merged != naiveMerge(aForm.HTML, values))
+        throw std::runtime_error("engine and naive pass differ");
+    TFigures f;
+    f.Size = merged.size();
+    f.Merge = medianMs([&] { (void)aForm.MergeHTMLBodyOnly(&aShow); });
+    f.Naive = medianMs([&] { (void)naiveMerge(aForm.HTML, values); });
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    RegisterContactModels();
+    const int parts = 200;
+    try {
+        THvkKobuTournamentData show;
+        show.SetAsJSON(grownShow(parts));
+        if (show.TournamentParts()->Count() != parts || show.Officials()->Count() != 10)
+            throw std::runtime_error("show not grown");
+        show.Settings()->FormPart()->HTML =
+            QString::fromUtf8(demoFile(QStringLiteral("forms/part.html")));
+
+        TMergableHTML form(&HTMLInformationFactory());
+        form.LoadFromString(QString::fromUtf8(demoFile(QStringLiteral("forms/announcement.html"))));
+        const TFigures lines = measure(form, show);
+
+        // The body on one line.
+        const qsizetype body = form.HTML.indexOf(QStringLiteral("<body"));
+        form.HTML = form.HTML.left(body) + form.HTML.mid(body).remove(QStringLiteral("\r\n")) +
+                    QStringLiteral("\r\n");
+        const TFigures oneLine = measure(form, show);
+
+        std::printf("parts=%d merged_chars=%lld\n", parts, qlonglong(lines.Size));
+        std::printf("lines:    merge %.2f ms, naive %.2f ms\n", lines.Merge, lines.Naive);
+        std::printf("one line: merge %.2f ms, naive %.2f ms\n", oneLine.Merge, oneLine.Naive);
+        std::printf("RESULT parts=%d html_kb=%.0f merge_ms=%.2f naive_ms=%.2f ratio_to_naive=%.2f "
+                    "oneline_ratio=%.2f\n",
+                    parts, double(lines.Size) * 2 / 1024, lines.Merge, lines.Naive,
+                    lines.Merge / lines.Naive, oneLine.Merge / oneLine.Naive);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_merge: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
