@@ -1,14 +1,11 @@
 #include "KOBUApplication.h"
 
+#include "KOBUAppLogging.h"
 #include "KOBUDlgMessage.h"
 #include "KOBUError.h"
 
-#include <QLoggingCategory>
-
 #include <atomic>
 #include <exception>
-
-Q_LOGGING_CATEGORY(lcApp, "kobu.app")
 
 namespace {
 

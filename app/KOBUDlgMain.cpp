@@ -70,7 +70,9 @@ TKOBUMainDlg::TKOBUMainDlg(QWidget *AOwner)
 
 TKOBUMainDlg::~TKOBUMainDlg()
 {
-    // Frames may touch their modules while they go, so they die first.
+    // The frames belong to the data panel, but they may touch their modules while they
+    // go, so the panel frees them before the modules die.
+    qDeleteAll(PanelData->findChildren<TKOBUFMXFrame *>(Qt::FindDirectChildrenOnly));
     FController.reset();
     lm.reset();
     if (KOBUDialogs::Owner() == this)

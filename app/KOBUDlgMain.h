@@ -27,7 +27,6 @@ class TKOBUMainDlg : public QMainWindow, public IKOBUModelObserver, public IKOBU
 {
     Q_OBJECT
     Q_INTERFACES(IKOBUScalable)
-    Q_PROPERTY(double ScreenFactor READ ScreenFactor)
 
 public:
     explicit TKOBUMainDlg(QWidget *AOwner = nullptr);
@@ -43,7 +42,7 @@ public:
     double DataScale() const override;
     float DisplayScale() const { return FDisplayScale; }
     // Work-area width of the window's screen / 1920; the last applied factor on failure.
-    double ScreenFactor() const;
+    double ScreenFactor() const override;
     QProgressBar *MyProgress() const { return fProgress; }
     void SetDisplayScale(double aScale) override;
 

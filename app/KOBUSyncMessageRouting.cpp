@@ -6,17 +6,17 @@
 
 void RouteSyncMessagesToDialogs()
 {
-    KOBUSyncMessages::SetSink(
-        [](const QString &aText) { ShowMsgDlg(aText, false, QStringLiteral("Fehler...")); });
+    KOBUSyncMessages::Service::Set(KOBUSyncMessages::Sink(
+        [](const QString &aText) { ShowMsgDlg(aText, false, QStringLiteral("Fehler...")); }));
 }
 
 void RouteModuleMessagesToDialogs()
 {
-    KOBUModuleMessages::SetRoute(
+    KOBUModuleMessages::Service::Set(KOBUModuleMessages::Route(
         {[](const QString &aText, bool aWithCancel, const QString &aCaption, bool aIgnoreKeys) {
              return ShowMsgDlg(aText, aWithCancel, aCaption, aIgnoreKeys);
          },
          [](const QString &aText, const QString &aCaption) {
              ShowAlertDlg(aText, aCaption);
-         }});
+         }}));
 }

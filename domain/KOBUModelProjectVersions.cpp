@@ -24,19 +24,17 @@ QString TKOBUModelProjectVersion::GetKey() const
     return QStringLiteral("???");
 }
 
-THvkKobuTournamentData *TKOBUModelProjectVersion::Tournament() const
+THvkKobuTournamentData *TKOBUModelProjectVersion::Tournament()
 {
     if (!fTournament)
-        fTournament =
-            std::make_unique<THvkKobuTournamentData>(const_cast<TKOBUModelProjectVersion *>(this));
+        fTournament = std::make_unique<THvkKobuTournamentData>(this);
     return fTournament.get();
 }
 
-THvkKobuTournamentPartDefCatalog *TKOBUModelProjectVersion::Catalog() const
+THvkKobuTournamentPartDefCatalog *TKOBUModelProjectVersion::Catalog()
 {
     if (!fCatalog)
-        fCatalog = std::make_unique<THvkKobuTournamentPartDefCatalog>(
-            const_cast<TKOBUModelProjectVersion *>(this));
+        fCatalog = std::make_unique<THvkKobuTournamentPartDefCatalog>(this);
     return fCatalog.get();
 }
 
@@ -46,12 +44,12 @@ void TKOBUModelProjectVersion::ResetContent()
     fCatalog.reset();
 }
 
-QObject *TKOBUModelProjectVersion::TournamentObject() const
+QObject *TKOBUModelProjectVersion::TournamentObject()
 {
     return Tournament();
 }
 
-QObject *TKOBUModelProjectVersion::CatalogObject() const
+QObject *TKOBUModelProjectVersion::CatalogObject()
 {
     return Catalog();
 }
@@ -114,10 +112,9 @@ void TKOBUModelProjectHandling::SetAsJSON(const QJsonValue &Value)
         versions->VersionList().AddItem(std::move(version));
 }
 
-TKOBUModelProjectVersions *TKOBUModelProjectHandling::Versions() const
+TKOBUModelProjectVersions *TKOBUModelProjectHandling::Versions()
 {
     if (!fVersions)
-        fVersions = std::make_unique<TKOBUModelProjectVersions>(
-            const_cast<TKOBUModelProjectHandling *>(this));
+        fVersions = std::make_unique<TKOBUModelProjectVersions>(this);
     return fVersions.get();
 }

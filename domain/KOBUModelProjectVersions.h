@@ -37,8 +37,8 @@ public:
 
     // The show data and the catalogue of this version, each created on first access with
     // the version as master; the version owns both.
-    THvkKobuTournamentData *Tournament() const;
-    THvkKobuTournamentPartDefCatalog *Catalog() const;
+    THvkKobuTournamentData *Tournament();
+    THvkKobuTournamentPartDefCatalog *Catalog();
     // Frees the show data and the catalogue; the next access creates them anew (empty,
     // not loaded).
     void ResetContent();
@@ -49,11 +49,11 @@ public:
     QString Owner;
 
 private:
-    QObject *TournamentObject() const;
-    QObject *CatalogObject() const;
+    QObject *TournamentObject();
+    QObject *CatalogObject();
 
-    mutable std::unique_ptr<THvkKobuTournamentData> fTournament;
-    mutable std::unique_ptr<THvkKobuTournamentPartDefCatalog> fCatalog;
+    std::unique_ptr<THvkKobuTournamentData> fTournament;
+    std::unique_ptr<THvkKobuTournamentPartDefCatalog> fCatalog;
 };
 
 // The versions of a project. Its key is the key of its handling.
@@ -108,10 +108,10 @@ public:
     void SetAsJSON(const QJsonValue &Value) override;
 
     // The versions model, created on first access; the handling owns it.
-    TKOBUModelProjectVersions *Versions() const;
+    TKOBUModelProjectVersions *Versions();
 
 private:
-    QObject *VersionsObject() const { return Versions(); }
+    QObject *VersionsObject() { return Versions(); }
 
-    mutable std::unique_ptr<TKOBUModelProjectVersions> fVersions;
+    std::unique_ptr<TKOBUModelProjectVersions> fVersions;
 };

@@ -522,7 +522,7 @@ TDateTime THvkKobuTournamentData::CatalogDate() const
 
 THvkKobuTournamentPartDefCatalog *THvkKobuTournamentData::Catalog() const
 {
-    if (const auto *version = qobject_cast<const TKOBUModelProjectVersion *>(MasterModel()))
+    if (auto *version = qobject_cast<TKOBUModelProjectVersion *>(MasterModel()))
         return version->Catalog();
     return nullptr;
 }

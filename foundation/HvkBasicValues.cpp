@@ -4,17 +4,15 @@
 #include "HvkUtilDateCalc.h"
 #include "HvkUtilidassign.h"
 #include "KOBUDateFormat.h"
+#include "KOBUFoundationLogging.h"
 #include "KOBUText.h"
 
-#include <QLoggingCategory>
 #include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-Q_LOGGING_CATEGORY(lcValues, "kobu.foundation.values")
 
 using namespace KOBUText;
 

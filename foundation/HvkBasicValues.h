@@ -4,7 +4,6 @@
 #include "KOBUDateTime.h"
 #include "KOBUError.h"
 
-#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
@@ -13,9 +12,6 @@
 #include <vector>
 
 class TIDTransformationTable;
-
-// The log of the value and XML readers and writers.
-Q_DECLARE_LOGGING_CATEGORY(lcValues)
 
 // Typed values that convert themselves to and from the other kinds and to and from
 // text, and a list that maps names to such values.

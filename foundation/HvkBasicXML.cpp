@@ -2,6 +2,7 @@
 
 #include "HvkBasicStringProcs.h"
 #include "HvkUtilDateCalc.h"
+#include "KOBUFoundationLogging.h"
 #include "KOBUText.h"
 
 #include <cmath>

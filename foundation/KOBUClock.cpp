@@ -1,39 +1,11 @@
 #include "KOBUClock.h"
 
-#include <mutex>
-
 namespace KOBUClock {
-namespace {
-
-std::mutex &sourceMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-Source &currentSource()
-{
-    static Source s;
-    return s;
-}
-
-Source exchange(Source aSource)
-{
-    std::lock_guard lock(sourceMutex());
-    std::swap(currentSource(), aSource);
-    return aSource;
-}
-
-} // namespace
 
 QDateTime Now()
 {
-    Source s;
-    {
-        std::lock_guard lock(sourceMutex());
-        s = currentSource();
-    }
-    return s ? s() : QDateTime::currentDateTime();
+    const std::shared_ptr<const Source> source = Service::Get();
+    return source && *source ? (*source)() : QDateTime::currentDateTime();
 }
 
 QDate Today()
@@ -41,25 +13,14 @@ QDate Today()
     return Now().date();
 }
 
-void SetSource(Source aSource)
+std::shared_ptr<const Source> From(Source aSource)
 {
-    exchange(std::move(aSource));
+    return std::make_shared<const Source>(std::move(aSource));
 }
 
-ScopedSource::ScopedSource(Source aSource)
-    : fPrevious(exchange(std::move(aSource)))
-{}
-
-ScopedSource::~ScopedSource()
+std::shared_ptr<const Source> Fixed(const QDateTime &aNow)
 {
-    exchange(std::move(fPrevious));
-}
-
-Source Fixed(const QDateTime &aNow)
-{
-    return [aNow] {
-        return aNow;
-    };
+    return From([aNow] { return aNow; });
 }
 
 } // namespace KOBUClock

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KOBUService.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -11,27 +13,18 @@ namespace KOBUClock {
 
 using Source = std::function<QDateTime()>;
 
+// The replaceable clock (any thread); none installed means the system clock.
+using Service = TKOBUService<const Source, TKOBUServiceThreads::AnyThread>;
+// Installs a clock for its own lifetime (for tests).
+using Scoped = Service::TScoped;
+
 // Local wall-clock time (the date-time values of the program carry no zone).
 QDateTime Now();
 QDate Today();
 
-// Replaces the clock; an empty source restores the system clock. Thread-safe.
-void SetSource(Source aSource);
-
-// Restores the previous source when it goes out of scope (for tests).
-class ScopedSource
-{
-public:
-    explicit ScopedSource(Source aSource);
-    ~ScopedSource();
-    ScopedSource(const ScopedSource &) = delete;
-    ScopedSource &operator=(const ScopedSource &) = delete;
-
-private:
-    Source fPrevious;
-};
-
-// A source that always answers the same time.
-Source Fixed(const QDateTime &aNow);
+// A clock that asks aSource.
+std::shared_ptr<const Source> From(Source aSource);
+// A clock that always answers the same time.
+std::shared_ptr<const Source> Fixed(const QDateTime &aNow);
 
 } // namespace KOBUClock

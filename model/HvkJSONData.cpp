@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -477,16 +478,19 @@ void THvkJSONObjectData::ReadProperty(const TJSONBinding &b, const QJsonObject &
         const QJsonValue value = it == obj.constEnd() ? QJsonValue(QJsonValue::Undefined) : *it;
         auto *nested = qobject_cast<THvkJSONData *>(b.Meta.read(this).value<QObject *>());
         if (!nested) {
-            // Freed again (and so detached from this object and its submodels) when the
-            // property refuses it.
-            std::unique_ptr<THvkJSONObjectData> created(CreateJSONObjProp(value));
+            // The new object is this object's child, which the property's setter keeps;
+            // when the setter refuses it, it is freed again (and so leaves this object
+            // and its submodels).
+            THvkJSONObjectData *created = CreateJSONObjProp(value);
             if (!created)
                 return;
             if (!created->parent())
                 created->setParent(this);
-            if (!b.Meta.write(this, QVariant::fromValue(static_cast<QObject *>(created.get()))))
+            auto refused = qScopeGuard([created] { delete created; });
+            if (!b.Meta.write(this, QVariant::fromValue(static_cast<QObject *>(created))))
                 conversionError(QString::fromLatin1(b.Property));
-            nested = created.release();
+            refused.dismiss();
+            nested = created;
         }
         nested->SetAsJSON(value);
         return;

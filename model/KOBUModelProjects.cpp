@@ -98,11 +98,10 @@ TKOBUSyncArgs TKOBUModelProjectHeader::GetArgsToSaveOnSync() const
     return {GetKey(), Typ(), KOBUProgramVersion(), Name, int(fProjectStatus)};
 }
 
-TKOBUModelProject *TKOBUModelProjectHeader::ProjectData() const
+TKOBUModelProject *TKOBUModelProjectHeader::ProjectData()
 {
     if (!fProjectData)
-        fProjectData =
-            std::make_unique<TKOBUModelProject>(const_cast<TKOBUModelProjectHeader *>(this));
+        fProjectData = std::make_unique<TKOBUModelProject>(this);
     return fProjectData.get();
 }
 

@@ -97,8 +97,9 @@ public:
     TKOBUSyncArgs GetArgsToSaveOnSync() const override;
 
     // The registration data, created on first access; the header owns it.
-    TKOBUModelProject *ProjectData() const;
-    QString Description() const { return ProjectData()->Description; }
+    TKOBUModelProject *ProjectData();
+    // The registration data's description ("" while there is none).
+    QString Description() const { return fProjectData ? fProjectData->Description : QString(); }
 
     // The registration state; one read from the server may be none of the named states.
     TKOBURegStatus ProjectStatus() const { return fProjectStatus; }
@@ -115,10 +116,10 @@ public:
     TDateTime ChangedLocal = 0;
 
 private:
-    QObject *ProjectDataObject() const { return ProjectData(); }
+    QObject *ProjectDataObject() { return ProjectData(); }
 
     TKOBURegStatus fProjectStatus = TKOBURegStatus::vrsUnknown;
-    mutable std::unique_ptr<TKOBUModelProject> fProjectData;
+    std::unique_ptr<TKOBUModelProject> fProjectData;
 };
 
 // The shows offered to the user, as headers in server order.

@@ -1,5 +1,14 @@
 #pragma once
 
+// Ownership in the models: every object has exactly one owner. A model owns what it
+// holds either in a std::unique_ptr or as a QObject child (children move to another
+// thread with their holder in one step, as a show loaded on a worker must); never both,
+// and nothing else deletes it. The master model and the observers are plain references,
+// not owners: a model detaches itself from both when it is destroyed. Lazily made parts
+// are made by non-const getters; a const function never creates. C++ callers hand over
+// owned objects as std::unique_ptr; the setters that take a QObject pointer by name
+// exist for the JSON binding, which hands over a new child of the receiving model.
+
 #include "HvkJSONData.h"
 
 #include <QHash>

@@ -5,15 +5,13 @@
 #include "KOBUModelEnvironment.h"
 #include "KOBUModelTournament.h"
 #include "KOBUModuleProject.h"
+#include "KOBUModulesLogging.h"
 #include "KOBUPersistancyHandler.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 
 #include <exception>
-
-Q_LOGGING_CATEGORY(lcModules, "kobu.modules", QtInfoMsg)
 
 namespace {
 

@@ -3,11 +3,8 @@
 #include "KOBUError.h"
 #include "KOBUModelLogin.h"
 #include "KOBUModuleEnvironment.h"
+#include "KOBUModulesLogging.h"
 #include "KOBUPersistancyHandler.h"
-
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcModules)
 
 TKOBUModuleLogin::TKOBUModuleLogin(TKOBUModuleBase *AController)
     : TKOBUModuleBase(AController)

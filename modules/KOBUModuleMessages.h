@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KOBUService.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,8 +21,11 @@ struct TKOBUModuleMessageRoute
 
 namespace KOBUModuleMessages {
 
-// Replaces the route and returns the previous one. Thread-safe.
-TKOBUModuleMessageRoute SetRoute(TKOBUModuleMessageRoute aRoute);
+// The replaceable route (any thread); none installed means the log.
+using Service = TKOBUService<const TKOBUModuleMessageRoute, TKOBUServiceThreads::AnyThread>;
+
+// A route for Service::Set or Service::TScoped.
+std::shared_ptr<const TKOBUModuleMessageRoute> Route(TKOBUModuleMessageRoute aRoute);
 
 // A message or question from any thread (the route is called outside any lock, so it may
 // block); 1 for OK, 2 for cancel.

@@ -12,13 +12,11 @@
 #include "KOBUModuleHandling.h"
 #include "KOBUModuleMessages.h"
 #include "KOBUModuleVersions.h"
+#include "KOBUModulesLogging.h"
 #include "KOBUPersistancyHandler.h"
 #include "KOBUThreadHandOver.h"
 
-#include <QLoggingCategory>
 #include <QThread>
-
-Q_DECLARE_LOGGING_CATEGORY(lcModules)
 
 // ---- the projects module
 

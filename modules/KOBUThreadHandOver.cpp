@@ -4,13 +4,11 @@
 #include "KOBUModelsBase.h"
 #include "KOBUModuleBase.h"
 #include "KOBUModuleVersions.h"
+#include "KOBUModulesLogging.h"
 
-#include <QLoggingCategory>
 #include <QMetaProperty>
 #include <QSet>
 #include <QThread>
-
-Q_DECLARE_LOGGING_CATEGORY(lcModules)
 
 namespace {
 

@@ -3,13 +3,11 @@
 #include "KOBUClock.h"
 #include "KOBUError.h"
 #include "SyncBankCheck.h"
+#include "SyncServerLogging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcSyncFunctions, "kobu.server.functions", QtInfoMsg)
 
 namespace {
 

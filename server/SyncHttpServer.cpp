@@ -3,13 +3,13 @@
 #include "ROEnvelope.h"
 #include "SyncFunctions.h"
 #include "SyncSeed.h"
+#include "SyncServerLogging.h"
 #include "SyncStore.h"
 
 #include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
-#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -22,8 +22,6 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcSyncServer, "kobu.server", QtInfoMsg)
 
 // Writes the request lines on a thread of its own: a request only formats its line
 // and queues it. Lines keep their order. When the writer falls far behind, new lines

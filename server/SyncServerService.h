@@ -57,7 +57,7 @@ using TSyncFunctionHandler = std::function<TSyncFunctionResult(const TSyncFuncti
 
 struct TSyncServerConfig
 {
-    QString EnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword;
+    QString EnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword();
     // Added to the server's date (for tests of the client's date check).
     int ClockOffsetDays = 0;
     // Largest enveloped request accepted (and largest inflated body).

@@ -1,10 +1,10 @@
 #include "SyncStore.h"
 
+#include "SyncServerLogging.h"
 #include "SyncTextMatch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -18,8 +18,6 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-
-Q_LOGGING_CATEGORY(lcSyncStore, "kobu.server.store", QtInfoMsg)
 
 namespace {
 

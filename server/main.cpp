@@ -1,6 +1,7 @@
 #include "KOBUAppInfo.h"
 #include "SyncHttpServer.h"
 #include "SyncSeed.h"
+#include "SyncServerLibrary_Intf.h"
 #include "SyncStore.h"
 
 #include <QCommandLineParser>
@@ -191,8 +192,9 @@ int main(int argc, char *argv[])
         QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption portOpt(
         QStringLiteral("port"),
-        QStringLiteral("Port to listen on, 0 = any free port (default 9000)."),
-        QStringLiteral("port"), QStringLiteral("9000"));
+        QStringLiteral("Port to listen on, 0 = any free port (default %1).")
+            .arg(SyncServerLibrary::kDefaultSyncPort),
+        QStringLiteral("port"), QString::number(SyncServerLibrary::kDefaultSyncPort));
     const QCommandLineOption dbOpt(
         QStringLiteral("db"),
         QStringLiteral("SQLite database file (default %1).").arg(defaultDatabase()),

@@ -27,7 +27,7 @@ public:
     QByteArray &GetResultStream() override { return FTransportStream; }
     // The default host comes from the settings.
     QString GetStdAddr() override;
-    int GetStdPort() override { return 9000; }
+    int GetStdPort() override { return SyncServerLibrary::kDefaultSyncPort; }
     // Initialises the transport for aHost:aPort and asks the server for its time.
     int Connect(const QString &aHost, int aPort) override;
     bool AssureConnection() override { return true; }

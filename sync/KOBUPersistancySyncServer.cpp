@@ -1,10 +1,9 @@
 #include "KOBUPersistancySyncServer.h"
 
+#include "KOBUSyncClientLogging.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSyncClient)
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "HvkBasicStringProcs.h"
 #include "KOBUAppInfo.h"
 #include "KOBUError.h"
+#include "KOBUSyncLogging.h"
 #include "KOBUText.h"
 
 #include <QDateTime>
@@ -11,12 +12,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringDecoder>
-
-Q_LOGGING_CATEGORY(lcLocalFiles, "kobu.sync.local", QtInfoMsg)
 
 namespace {
 

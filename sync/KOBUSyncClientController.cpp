@@ -3,27 +3,13 @@
 #include "HvSyncClientConnectorRO.h"
 #include "HvkBasicParamSet.h"
 #include "KOBUError.h"
+#include "KOBUSyncClientLogging.h"
 #include "KOBUText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcSyncClient, "kobu.sync", QtInfoMsg)
 
 namespace {
-
-std::mutex &sinkMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-TKOBUSyncMessageSink &sinkSlot()
-{
-    static TKOBUSyncMessageSink sink;
-    return sink;
-}
 
 constexpr qint64 kCopyPieceBytes = 1048576;
 
@@ -62,23 +48,16 @@ private:
 
 } // namespace
 
-TKOBUSyncMessageSink KOBUSyncMessages::SetSink(TKOBUSyncMessageSink aSink)
+std::shared_ptr<const TKOBUSyncMessageSink> KOBUSyncMessages::Sink(TKOBUSyncMessageSink aSink)
 {
-    std::lock_guard lock(sinkMutex());
-    TKOBUSyncMessageSink previous = std::move(sinkSlot());
-    sinkSlot() = std::move(aSink);
-    return previous;
+    return std::make_shared<const TKOBUSyncMessageSink>(std::move(aSink));
 }
 
 void KOBUSyncMessages::Show(const QString &aText)
 {
-    TKOBUSyncMessageSink sink;
-    {
-        std::lock_guard lock(sinkMutex());
-        sink = sinkSlot();
-    }
-    if (sink)
-        sink(aText);
+    const std::shared_ptr<const TKOBUSyncMessageSink> sink = Service::Get();
+    if (sink && *sink)
+        (*sink)(aText);
     else
         qCWarning(lcSyncClient).noquote() << aText;
 }
@@ -138,7 +117,7 @@ bool TKOBUSyncClientController::connectLocked(QString &aMessage)
         FPort =
             KOBUText::TextToInt(params.GetValue(QStringLiteral("port"))).value_or(kNoNumberPort);
     else
-        FPort = 9000;
+        FPort = SyncServerLibrary::kDefaultSyncPort;
 
     int days = 0;
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HvSyncClientConnectorAbstract.h"
+#include "KOBUService.h"
 
 #include <QIODevice>
 #include <QString>
@@ -20,8 +21,11 @@ using TKOBUSyncMessageSink = std::function<void(const QString &aText)>;
 
 namespace KOBUSyncMessages {
 
-// Replaces the sink and returns the previous one. Thread-safe.
-TKOBUSyncMessageSink SetSink(TKOBUSyncMessageSink aSink);
+// The replaceable sink (any thread); none installed means the log.
+using Service = TKOBUService<const TKOBUSyncMessageSink, TKOBUServiceThreads::AnyThread>;
+
+// A sink for Service::Set or Service::TScoped.
+std::shared_ptr<const TKOBUSyncMessageSink> Sink(TKOBUSyncMessageSink aSink);
 // Hands the text to the sink (outside any lock, so the sink may block).
 void Show(const QString &aText);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SyncServerLibrary_Intf.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -34,7 +36,7 @@ public:
     QString Name;
     QUrl TargetUrl;
     QString UserAgent;
-    int TimeoutMs = 30000;
+    int TimeoutMs = SyncServerLibrary::kDefaultSyncTimeoutMs;
     qsizetype MaxResponseBytes = kDefaultMaxResponseBytes;
 
     // Blocks in any thread, with or without an event loop. The whole exchange

@@ -25,7 +25,7 @@ bool parseTimeout(const QString &aText, int &aOut)
 TSyncTransportSettings TSyncTransportSettings::Defaults()
 {
     TSyncTransportSettings s;
-    s.EnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword;
+    s.EnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword();
     s.DefaultHost = kDefaultHost;
     return s;
 }

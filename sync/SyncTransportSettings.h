@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SyncServerLibrary_Intf.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -11,14 +13,12 @@
 // the command line wins.
 struct TSyncTransportSettings
 {
-    static constexpr int kDefaultTimeoutMs = 30000;
-
     // Password of the AES message envelope.
     QString EnvelopePassword;
     // Host used when the command line names none.
     QString DefaultHost;
     // Upper bound of one HTTP exchange (connect, send, receive).
-    int TimeoutMs = kDefaultTimeoutMs;
+    int TimeoutMs = SyncServerLibrary::kDefaultSyncTimeoutMs;
 
     // The built-in defaults only.
     static TSyncTransportSettings Defaults();

@@ -1,16 +1,14 @@
 #include "KOBUCredentialStore.h"
 
+#include "KOBUViewsLogging.h"
+
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QThread>
 
 #include <qt6keychain/keychain.h>
 
 #include <atomic>
-#include <mutex>
-
-Q_LOGGING_CATEGORY(lcCredentials, "kobu.credentials")
 
 namespace {
 
@@ -160,20 +158,13 @@ void TKOBUSystemCredentialStore::DeletePassword(const QString &aUser, QObject *a
     job->start();
 }
 
+std::shared_ptr<TKOBUCredentialStore> KOBUMakeSystemCredentialStore()
+{
+    return std::make_shared<TKOBUSystemCredentialStore>();
+}
+
 namespace KOBUCredentials {
 namespace {
-
-struct State
-{
-    std::mutex mutex;
-    std::unique_ptr<TKOBUCredentialStore> store;
-};
-
-State &state()
-{
-    static State s;
-    return s;
-}
 
 QString errorText(TKOBUCredentialResult aResult, const QString &aOutcome)
 {
@@ -192,21 +183,6 @@ QString errorText(TKOBUCredentialResult aResult, const QString &aOutcome)
 }
 
 } // namespace
-
-std::unique_ptr<TKOBUCredentialStore> SetStore(std::unique_ptr<TKOBUCredentialStore> aStore)
-{
-    std::lock_guard lock(state().mutex);
-    std::swap(state().store, aStore);
-    return aStore;
-}
-
-TKOBUCredentialStore &Store()
-{
-    std::lock_guard lock(state().mutex);
-    if (!state().store)
-        state().store = std::make_unique<TKOBUSystemCredentialStore>();
-    return *state().store;
-}
 
 QString UnavailableMessage()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KOBUService.h"
+
 #include <QObject>
 #include <QString>
 
@@ -68,11 +70,14 @@ private:
     std::shared_ptr<TState> fState;
 };
 
+// The system's store (made the first time the store is asked for without a replacement).
+std::shared_ptr<TKOBUCredentialStore> KOBUMakeSystemCredentialStore();
+
 namespace KOBUCredentials {
 
-// Replaces the store and returns the previous one (none restores the system's store).
-std::unique_ptr<TKOBUCredentialStore> SetStore(std::unique_ptr<TKOBUCredentialStore> aStore);
-TKOBUCredentialStore &Store();
+// The replaceable store (GUI thread); the system's store unless replaced.
+using Service = TKOBUService<TKOBUCredentialStore, TKOBUServiceThreads::GuiThread,
+                             &KOBUMakeSystemCredentialStore>;
 
 // The note shown where no credential store can be reached.
 QString UnavailableMessage();

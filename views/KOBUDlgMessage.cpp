@@ -1,6 +1,7 @@
 #include "KOBUDlgMessage.h"
 
 #include "KOBUGuiThread.h"
+#include "KOBUScaling.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -8,10 +9,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -126,15 +127,17 @@ void TKOBUMsgDlg::keyPressEvent(QKeyEvent *event)
 
 namespace {
 
-// Builds the dialog as both helpers need it: owner, caption and sizeable border.
-std::unique_ptr<TKOBUMsgDlg> makeDialog(const QString &aText, const QString &aCaption)
+// Builds the dialog as both helpers need it: owner, caption and sizeable border. The
+// dialog belongs to the owner window while it is open and frees itself when exec()
+// returns; without an owner it belongs to itself. So an owner closed while the dialog is
+// open takes the dialog along, and exec() answers "cancel".
+QPointer<TKOBUMsgDlg> makeDialog(const QString &aText, const QString &aCaption)
 {
     QWidget *owner = KOBUDialogs::Owner();
-    auto dlg = std::make_unique<TKOBUMsgDlg>(owner);
-    if (owner) {
-        bool ok = false;
-        const double f = owner->property("ScreenFactor").toDouble(&ok);
-        if (ok && f > 0)
+    QPointer<TKOBUMsgDlg> dlg = new TKOBUMsgDlg(owner);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    if (const auto *scalable = qobject_cast<IKOBUScalable *>(owner)) {
+        if (const double f = scalable->ScreenFactor(); f > 0)
             dlg->SetScreenFactor(f);
     }
     dlg->setSizeGripEnabled(!aCaption.isEmpty());
@@ -175,49 +178,38 @@ QString TKOBUWidgetDialogService::SaveFileName(const QString &aCaption, const QS
     return QFileDialog::getSaveFileName(KOBUDialogs::Owner(), aCaption, aDir, aFilter);
 }
 
+std::shared_ptr<TKOBUDialogService> KOBUMakeWidgetDialogService()
+{
+    return std::make_shared<TKOBUWidgetDialogService>();
+}
+
 namespace KOBUDialogs {
 namespace {
 
-struct State
+QPointer<QWidget> &owner()
 {
-    std::mutex mutex;
-    std::unique_ptr<TKOBUDialogService> service;
-    QPointer<QWidget> owner;
-};
+    static QPointer<QWidget> o;
+    return o;
+}
 
-State &state()
+void assertGuiThread()
 {
-    static State s;
-    return s;
+    Q_ASSERT(!QCoreApplication::instance() ||
+             QThread::currentThread() == QCoreApplication::instance()->thread());
 }
 
 } // namespace
 
-std::unique_ptr<TKOBUDialogService> SetService(std::unique_ptr<TKOBUDialogService> aService)
-{
-    std::lock_guard lock(state().mutex);
-    std::swap(state().service, aService);
-    return aService;
-}
-
-TKOBUDialogService &Service()
-{
-    std::lock_guard lock(state().mutex);
-    if (!state().service)
-        state().service = std::make_unique<TKOBUWidgetDialogService>();
-    return *state().service;
-}
-
 void SetOwner(QWidget *aOwner)
 {
-    std::lock_guard lock(state().mutex);
-    state().owner = aOwner;
+    assertGuiThread();
+    owner() = aOwner;
 }
 
 QWidget *Owner()
 {
-    std::lock_guard lock(state().mutex);
-    return state().owner.data();
+    assertGuiThread();
+    return owner().data();
 }
 
 } // namespace KOBUDialogs
@@ -227,7 +219,8 @@ int ShowMsgDlg(const QString &aText, bool aWithCancel, const QString &aCaption, 
     int result = mrCancel;
     RunOnGuiThread(
         [&] {
-            result = KOBUDialogs::Service().MessageDlg(aText, aWithCancel, aCaption, aIgnoreKeys);
+            result =
+                KOBUDialogs::Service::Get()->MessageDlg(aText, aWithCancel, aCaption, aIgnoreKeys);
         },
         true);
     return result;
@@ -235,5 +228,5 @@ int ShowMsgDlg(const QString &aText, bool aWithCancel, const QString &aCaption, 
 
 void ShowAlertDlg(const QString &aText, const QString &aCaption)
 {
-    RunOnGuiThread([&] { KOBUDialogs::Service().AlertDlg(aText, aCaption); }, true);
+    RunOnGuiThread([&] { KOBUDialogs::Service::Get()->AlertDlg(aText, aCaption); }, true);
 }

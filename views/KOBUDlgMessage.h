@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KOBUService.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -76,13 +78,17 @@ public:
                          const QString &aFilter) override;
 };
 
+// The real dialogs (made the first time a message is shown without a replacement).
+std::shared_ptr<TKOBUDialogService> KOBUMakeWidgetDialogService();
+
 namespace KOBUDialogs {
 
-// Replaces the service and returns the previous one (none restores the real dialogs).
-std::unique_ptr<TKOBUDialogService> SetService(std::unique_ptr<TKOBUDialogService> aService);
-TKOBUDialogService &Service();
+// The replaceable dialog service (GUI thread; ShowMsgDlg hands other threads over).
+using Service =
+    TKOBUService<TKOBUDialogService, TKOBUServiceThreads::GuiThread, &KOBUMakeWidgetDialogService>;
 
-// The window that owns the dialogs; its "ScreenFactor" property scales them.
+// The window that owns the dialogs (GUI thread); its screen factor (IKOBUScalable)
+// scales them.
 void SetOwner(QWidget *aOwner);
 QWidget *Owner();
 

@@ -12,12 +12,6 @@
 namespace KOBUPlatform {
 namespace {
 
-std::function<bool()> &probe()
-{
-    static std::function<bool()> p;
-    return p;
-}
-
 bool platformCapsLock()
 {
 #if defined(Q_OS_WIN)
@@ -37,14 +31,15 @@ bool platformCapsLock()
 
 } // namespace
 
-bool IsCapsLockOn()
+std::shared_ptr<const TCapsLockProbe> MakeCapsLockProbe()
 {
-    return probe() ? probe()() : platformCapsLock();
+    return std::make_shared<const TCapsLockProbe>(platformCapsLock);
 }
 
-void SetCapsLockProbe(std::function<bool()> aProbe)
+bool IsCapsLockOn()
 {
-    probe() = std::move(aProbe);
+    const std::shared_ptr<const TCapsLockProbe> probe = CapsLockProbe::Get();
+    return probe && *probe && (*probe)();
 }
 
 } // namespace KOBUPlatform

@@ -1,6 +1,8 @@
 #include "KOBUScaling.h"
 
 #include <QFont>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
 
@@ -104,3 +106,23 @@ void Rescale(QWidget *aWidget)
 }
 
 } // namespace KOBUScaling
+
+QWidget *CreateKOBUHeading(QWidget *aParent)
+{
+    auto *heading = new QWidget(aParent);
+    heading->setObjectName(QStringLiteral("Heading"));
+    auto *layout = new QVBoxLayout(heading);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const auto &[text, size] :
+         {std::pair{QStringLiteral("KObU"), 36}, std::pair{QStringLiteral("Ortanix"), 24}}) {
+        auto *line = new QLabel(text, heading);
+        line->setAlignment(Qt::AlignCenter);
+        line->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        QFont font(QStringLiteral("Arial Rounded MT Bold"));
+        font.setPixelSize(size);
+        line->setFont(font);
+        layout->addWidget(line);
+    }
+    return heading;
+}

@@ -3,7 +3,7 @@
 #include "KOBUDateFormat.h"
 #include "KOBUModelEnvironment.h"
 #include "KOBUModuleBase.h"
-#include "KOBUUIFMXFrameLogin.h"
+#include "KOBUScaling.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

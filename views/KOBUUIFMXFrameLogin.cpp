@@ -11,12 +11,12 @@
 #include "KOBUPasswordScrambler.h"
 #include "KOBUPersistancyHandler.h"
 #include "KOBUPlatform.h"
+#include "KOBUViewsLogging.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -24,8 +24,6 @@
 #include <QVBoxLayout>
 
 #include <utility>
-
-Q_LOGGING_CATEGORY(lcLogin, "kobu.login")
 
 namespace {
 
@@ -68,26 +66,6 @@ QString resultMessage(TKOBULoginError aResult, const QString &aServerMessage,
 }
 
 } // namespace
-
-QWidget *CreateKOBUHeading(QWidget *aParent)
-{
-    auto *heading = new QWidget(aParent);
-    heading->setObjectName(QStringLiteral("Heading"));
-    auto *layout = new QVBoxLayout(heading);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (const auto &[text, size] :
-         {std::pair{QStringLiteral("KObU"), 36}, std::pair{QStringLiteral("Ortanix"), 24}}) {
-        auto *line = new QLabel(text, heading);
-        line->setAlignment(Qt::AlignCenter);
-        line->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-        QFont font(QStringLiteral("Arial Rounded MT Bold"));
-        font.setPixelSize(size);
-        line->setFont(font);
-        layout->addWidget(line);
-    }
-    return heading;
-}
 
 // ---- the login thread -----------------------------------------------------------------
 
@@ -264,7 +242,7 @@ void TKOBUFMXFrameLogin::Model2Frame()
         return;
     // Whether a credential store can be used is asked once, early, so the settings
     // view knows it when it shows.
-    KOBUCredentials::Store().Probe(this);
+    KOBUCredentials::Service::Get()->Probe(this);
     FillSavedPassword();
     if (login->Scaling > 0) {
         if (auto *scalable = qobject_cast<IKOBUScalable *>(window()))
@@ -291,7 +269,7 @@ void TKOBUFMXFrameLogin::FillSavedPassword()
             fPasswordSaved = true;
             fPasswordFromStore = true;
             EditPWD->setText(legacy);
-            KOBUCredentials::Store().WritePassword(
+            KOBUCredentials::Service::Get()->WritePassword(
                 user, legacy, this, [this](TKOBUCredentialResult aResult) {
                     if (aResult == TKOBUCredentialResult::Ok || fUnavailableTold)
                         return;
@@ -303,7 +281,7 @@ void TKOBUFMXFrameLogin::FillSavedPassword()
     }
 
     QPointer<TKOBUFMXFrameLogin> self(this);
-    KOBUCredentials::Store().ReadPassword(
+    KOBUCredentials::Service::Get()->ReadPassword(
         user, this, [self, user](bool aFound, const QString &aPassword) {
             if (!self || !aFound || aPassword.isEmpty())
                 return;
@@ -366,18 +344,18 @@ QString TKOBUFMXFrameLogin::CompleteLogin(const TKOBULoginFetch &aFetch)
         settings->DoNotShowClosedProjects = true;
     // The password goes to the credential store, never into the settings file; the
     // settings say it is saved only once the store has it.
-    TKOBUCredentialStore &store = KOBUCredentials::Store();
-    if (fSavePasswordOfLogin && store.Available()) {
+    const auto store = KOBUCredentials::Service::Get();
+    if (fSavePasswordOfLogin && store->Available()) {
         QPointer<TKOBUModelSettings> target(settings);
-        store.WritePassword(aFetch.User, aFetch.Password, this,
-                            [target](TKOBUCredentialResult aResult) {
-                                if (aResult != TKOBUCredentialResult::Ok) {
-                                    ShowMsgDlg(KOBUCredentials::WriteErrorText(aResult));
-                                    return;
-                                }
-                                if (target)
-                                    target->PasswordSaved = true;
-                            });
+        store->WritePassword(aFetch.User, aFetch.Password, this,
+                             [target](TKOBUCredentialResult aResult) {
+                                 if (aResult != TKOBUCredentialResult::Ok) {
+                                     ShowMsgDlg(KOBUCredentials::WriteErrorText(aResult));
+                                     return;
+                                 }
+                                 if (target)
+                                     target->PasswordSaved = true;
+                             });
     }
     login->ClearLegacyPWD();
     settings->SaveSettings = hadScaling;

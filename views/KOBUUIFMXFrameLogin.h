@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOBUModuleEnvironment.h"
+#include "KOBUScaling.h"
 #include "KOBUUIHandlerFMX.h"
 
 #include <QPointer>
@@ -12,28 +13,6 @@ class QToolButton;
 class TKOBUEdit;
 class TKOBUModelPersistancyHandler;
 class TKOBUModuleLogin;
-
-// Something whose display scale the views may read and set (the main window).
-class IKOBUScalable
-{
-public:
-    virtual ~IKOBUScalable() = default;
-    // The scale last set for the data area and the module list.
-    virtual float Scale() const = 0;
-    // The scale the data area carries now.
-    virtual double DataScale() const = 0;
-    // The width of the module list's column (0 while it is hidden).
-    virtual int LeftWidth() const = 0;
-    // Scales the data area and the module list by aScale at once (ignored unless > 0);
-    // the module list's column keeps its unscaled width, and Scale becomes aScale.
-    virtual void SetDisplayScale(double aScale) = 0;
-};
-#define IKOBUScalable_iid "KOBU.IKOBUScalable"
-Q_DECLARE_INTERFACE(IKOBUScalable, IKOBUScalable_iid)
-
-// The program's heading ("KObU" over "Ortanix", white) as on the login page: two plain
-// lines, so that it follows the display scale like every other font.
-QWidget *CreateKOBUHeading(QWidget *aParent);
 
 // Runs the I/O half of the login on a worker thread: authentication and the texts of
 // the environment and its templates, through the remote handler only. What it fetched

@@ -15,17 +15,15 @@
 #include "KOBUModuleVersions.h"
 #include "KOBUPersistancyHandler.h"
 #include "KOBUScaling.h"
+#include "KOBUViewsLogging.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcProjectView, "kobu.views.project", QtInfoMsg)
 
 namespace {
 

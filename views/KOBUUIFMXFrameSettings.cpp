@@ -9,7 +9,7 @@
 #include "KOBUModuleBase.h"
 #include "KOBUModuleEnvironment.h"
 #include "KOBUPersistancyHandler.h"
-#include "KOBUUIFMXFrameLogin.h"
+#include "KOBUScaling.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -183,13 +183,14 @@ void TKOBUFmxFrameSettings::Model2Frame()
     fPasswordSavedAtEntry = CBPasswordSaved->isChecked();
     ShowCredentialStore();
     // A probe still under way says later whether there is a store.
-    if (KOBUCredentials::Store().Availability() == TKOBUCredentialStore::TAvailability::Unknown)
-        KOBUCredentials::Store().Probe(this, [this](bool) { ShowCredentialStore(); });
+    if (KOBUCredentials::Service::Get()->Availability() ==
+        TKOBUCredentialStore::TAvailability::Unknown)
+        KOBUCredentials::Service::Get()->Probe(this, [this](bool) { ShowCredentialStore(); });
 }
 
 void TKOBUFmxFrameSettings::ShowCredentialStore()
 {
-    const bool available = KOBUCredentials::Store().Available();
+    const bool available = KOBUCredentials::Service::Get()->Available();
     CBPasswordSaved->setEnabled(available);
     CBPasswordSaved->setToolTip(available ? QString() : KOBUCredentials::UnavailableMessage());
     if (!available) {
@@ -242,13 +243,13 @@ void TKOBUFmxFrameSettings::SyncPasswordStore(const QString &aUser, bool aSave,
                                               const QString &aPassword)
 {
     // The store is asked only when the user changed the box, and only when there is one.
-    TKOBUCredentialStore &store = KOBUCredentials::Store();
+    const auto store = KOBUCredentials::Service::Get();
     const bool changed = aSave != fPasswordSavedAtEntry;
     fPasswordSavedAtEntry = aSave;
-    if (!changed || aUser.isEmpty() || !store.Available())
+    if (!changed || aUser.isEmpty() || !store->Available())
         return;
     if (!aSave) {
-        store.DeletePassword(aUser, this, [](TKOBUCredentialResult aResult) {
+        store->DeletePassword(aUser, this, [](TKOBUCredentialResult aResult) {
             if (aResult != TKOBUCredentialResult::Ok)
                 ShowMsgDlg(KOBUCredentials::DeleteErrorText(aResult));
         });
@@ -257,7 +258,7 @@ void TKOBUFmxFrameSettings::SyncPasswordStore(const QString &aUser, bool aSave,
     if (aPassword.isEmpty())
         return;
     QPointer<TKOBUModelSettings> settings(Settings());
-    store.WritePassword(aUser, aPassword, this, [settings](TKOBUCredentialResult aResult) {
+    store->WritePassword(aUser, aPassword, this, [settings](TKOBUCredentialResult aResult) {
         if (aResult == TKOBUCredentialResult::Ok)
             return;
         // The box tells the truth: nothing was saved.

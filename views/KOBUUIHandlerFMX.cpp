@@ -4,33 +4,20 @@
 #include "KOBUError.h"
 #include "KOBUModuleBase.h"
 #include "KOBUPersistancyHandler.h"
+#include "KOBUViewsLogging.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcViews, "kobu.views")
-
 TKOBUController::TKOBUController() = default;
 
-TKOBUController::~TKOBUController()
-{
-    const auto frames = std::exchange(FFrames, {});
-    for (const QPointer<TKOBUFMXFrame> &frame : frames) {
-        // An error while freeing one frame must not keep the others alive.
-        try {
-            delete frame.data();
-        } catch (const std::exception &e) {
-            qCWarning(lcViews) << "Error while freeing a frame:" << e.what();
-        }
-    }
-}
+TKOBUController::~TKOBUController() = default;
 
 TKOBUFMXFrame *TKOBUController::Frame(TKOBUModuleBase *aModule) const
 {
@@ -39,9 +26,15 @@ TKOBUFMXFrame *TKOBUController::Frame(TKOBUModuleBase *aModule) const
 
 void TKOBUController::AddFrame(TKOBUModuleBase *aModule, TKOBUFMXFrame *aFrame)
 {
-    if (TKOBUFMXFrame *old = Frame(aModule); old && old != aFrame)
-        delete old;
+    if (!aFrame->parent())
+        throw EKOBUError(QStringLiteral("Ansicht ohne Besitzer"));
+    if (TKOBUFMXFrame *old = Frame(aModule); old && old != aFrame) {
+        old->hide();
+        old->deleteLater();
+    }
     FFrames.insert(aModule, aFrame);
+    // The frame leaves its owner with its module, so a new module at a reused address
+    // never finds a stale frame; it goes at once, as nothing may show a dead module.
     connect(aModule, &QObject::destroyed, this, [this, aModule] {
         if (TKOBUFMXFrame *frame = FFrames.take(aModule).data())
             delete frame;

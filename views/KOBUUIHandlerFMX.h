@@ -1,5 +1,13 @@
 #pragma once
 
+// Ownership in the views: every object has exactly one owner. Widgets are owned by their
+// QObject parent (a frame by the panel it is shown in, a dialog by its window or by
+// itself when it closes); other owned objects are held in a std::unique_ptr. Nothing has
+// both a parent and an owner that deletes it. What may die while others still point at
+// it (frames, modules, controls) is held as QPointer; plain pointers are references
+// that never outlive their target. An object whose own handler may still be running
+// when it is replaced goes with deleteLater.
+
 #include "KOBUCompInterfaces.h"
 
 #include <QHash>
@@ -35,9 +43,10 @@ using TDisplayChangeProcedure = std::function<void(TKOBUControllerStackEntry aSc
 using TDisplayUpdateProcedure = std::function<void(TKOBUModuleBase *aModule)>;
 
 // The UI controller: the scope stack, the frame of every module shown so far, a running
-// frame number and the three display-change events the main window handles. It owns
-// every frame in its dictionary; a frame is deleted when its module is destroyed, so a
-// new module at a reused address never finds a stale frame.
+// frame number and the three display-change events the main window handles. Its
+// dictionary finds frames but does not own them: a frame belongs to the widget it is
+// shown in, and leaves it when its module is destroyed, so a new module at a reused
+// address never finds a stale frame.
 class TKOBUController : public QObject
 {
     Q_OBJECT
@@ -50,7 +59,9 @@ public:
 
     // The frame of aModule, or none.
     TKOBUFMXFrame *Frame(TKOBUModuleBase *aModule) const;
-    // Takes ownership of aFrame as the frame of aModule.
+    // Registers aFrame, which must have its owner (parent) already, as the frame of
+    // aModule; a frame registered before for aModule goes (later). Raises for a frame
+    // without a parent.
     void AddFrame(TKOBUModuleBase *aModule, TKOBUFMXFrame *aFrame);
     int FrameCount() const { return int(FFrames.size()); }
 

@@ -23,7 +23,16 @@ inline const QUuid ISyncServerService_IID =
     QUuid(QStringLiteral("{9F776DA8-8418-4B70-B5DA-B8A1849F52F0}"));
 
 // The envelope password both sides use unless a setting says otherwise.
-inline const QString DefaultEnvelopePassword = QStringLiteral("Qz7#kLw2_Tn9xR");
+inline QString DefaultEnvelopePassword()
+{
+    return QStringLiteral("Qz7#kLw2_Tn9xR");
+}
+
+// The port the server listens on and the client connects to unless told otherwise.
+inline constexpr int kDefaultSyncPort = 9000;
+
+// The upper bound of one exchange with the sync server unless a setting says otherwise.
+inline constexpr int kDefaultSyncTimeoutMs = 30000;
 
 // The class name of the exception message the server sends for a call that needs a
 // login when the client id has none (never logged in, idle too long, server restarted).

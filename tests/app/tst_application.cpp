@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -46,18 +48,21 @@ class TestApplication : public QObject
     Q_OBJECT
 
 private:
-    THookedDialogs *fDialogs = nullptr;
-    std::unique_ptr<TKOBUDialogService> fPrevious;
+    std::shared_ptr<THookedDialogs> fDialogs;
+    std::optional<KOBUDialogs::Service::TScoped> fScoped;
 
 private slots:
     void init()
     {
-        auto dialogs = std::make_unique<THookedDialogs>();
-        fDialogs = dialogs.get();
-        fPrevious = KOBUDialogs::SetService(std::move(dialogs));
+        fDialogs = std::make_shared<THookedDialogs>();
+        fScoped.emplace(fDialogs);
     }
 
-    void cleanup() { KOBUDialogs::SetService(std::move(fPrevious)); }
+    void cleanup()
+    {
+        fScoped.reset();
+        fDialogs.reset();
+    }
 
     void anEscapedErrorIsShownAndTheProgramGoesOn_data()
     {

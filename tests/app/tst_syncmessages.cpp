@@ -12,7 +12,7 @@ class TestSyncMessages : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { KOBUSyncMessages::SetSink({}); }
+    void cleanup() { KOBUSyncMessages::Service::Set(nullptr); }
 
     // A failed request on the login thread shows its message on the GUI thread.
     void workerThreadMessageReachesTheDialogOnTheGuiThread()

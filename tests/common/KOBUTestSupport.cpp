@@ -42,14 +42,9 @@ int ObjectsOutsideThread(QObject *aObject, QThread *aThread, int *aReached)
 }
 
 TKOBURecordingDialogs::Guard::Guard()
-    : fRecorder(new TKOBURecordingDialogs)
-    , fPrevious(KOBUDialogs::SetService(std::unique_ptr<TKOBUDialogService>(fRecorder)))
+    : fRecorder(std::make_shared<TKOBURecordingDialogs>())
+    , fScoped(fRecorder)
 {}
-
-TKOBURecordingDialogs::Guard::~Guard()
-{
-    KOBUDialogs::SetService(std::move(fPrevious));
-}
 
 int TKOBURecordingDialogs::MessageDlg(const QString &aText, bool aWithCancel,
                                       const QString &aCaption, bool)
@@ -92,14 +87,9 @@ bool TKOBURecordingHandler::SaveModel(TKOBUModelBase *aModel, const TKOBUSyncArg
 }
 
 TKOBUMemoryCredentialStore::Guard::Guard()
-    : fStore(new TKOBUMemoryCredentialStore)
-    , fPrevious(KOBUCredentials::SetStore(std::unique_ptr<TKOBUCredentialStore>(fStore)))
+    : fStore(std::make_shared<TKOBUMemoryCredentialStore>())
+    , fScoped(fStore)
 {}
-
-TKOBUMemoryCredentialStore::Guard::~Guard()
-{
-    KOBUCredentials::SetStore(std::move(fPrevious));
-}
 
 void TKOBUMemoryCredentialStore::Probe(QObject *aContext, ProbeDone aDone)
 {

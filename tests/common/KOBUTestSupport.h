@@ -33,13 +33,12 @@ public:
     {
     public:
         Guard();
-        ~Guard();
-        TKOBURecordingDialogs *operator->() const { return fRecorder; }
+        TKOBURecordingDialogs *operator->() const { return fRecorder.get(); }
         TKOBURecordingDialogs &operator*() const { return *fRecorder; }
 
     private:
-        TKOBURecordingDialogs *fRecorder;
-        std::unique_ptr<TKOBUDialogService> fPrevious;
+        std::shared_ptr<TKOBURecordingDialogs> fRecorder;
+        KOBUDialogs::Service::TScoped fScoped;
     };
 
     int MessageDlg(const QString &aText, bool aWithCancel, const QString &aCaption,
@@ -127,12 +126,11 @@ public:
     {
     public:
         Guard();
-        ~Guard();
-        TKOBUMemoryCredentialStore *operator->() const { return fStore; }
+        TKOBUMemoryCredentialStore *operator->() const { return fStore.get(); }
 
     private:
-        TKOBUMemoryCredentialStore *fStore;
-        std::unique_ptr<TKOBUCredentialStore> fPrevious;
+        std::shared_ptr<TKOBUMemoryCredentialStore> fStore;
+        KOBUCredentials::Service::TScoped fScoped;
     };
 
     TAvailability Availability() const override { return availability; }

@@ -157,8 +157,7 @@ private slots:
 
     void catalogDate()
     {
-        KOBUClock::ScopedSource clock(
-            KOBUClock::Fixed(QDateTime(QDate(2025, 3, 1), QTime(10, 30))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 1), QTime(10, 30))));
         THvkKobuTournamentData show;
         QCOMPARE(show.CatalogDate(), day(2025, 3, 1));
         show.DatesAsString = QStringLiteral("20190511;20190504130000");
@@ -606,7 +605,7 @@ private slots:
     void beforeLocalSaveStampsTheVersion()
     {
         const QDateTime now(QDate(2025, 3, 1), QTime(10, 30, 15));
-        KOBUClock::ScopedSource clock(KOBUClock::Fixed(now));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(now));
         TKOBUModelProjectVersion version;
         THvkKobuTournamentData *show = version.Tournament();
         QCOMPARE(show->Catalog(), version.Catalog());

@@ -9,6 +9,7 @@
 #include "KOBUPersistancySyncServer.h"
 #include "KOBUServerProcess.h"
 #include "KOBUTestSupport.h"
+#include "KOBUUIFMXFrameInfo.h"
 #include "KOBUUIFMXFrameLogin.h"
 #include "KOBUUIFMXFrameSettings.h"
 
@@ -22,6 +23,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 // The client logs in from its login view against kobu-sync-server with the demo data.
 class TestE2ELogin : public QObject
@@ -83,6 +85,52 @@ private slots:
         const QByteArray text = settings.readAll();
         QVERIFY(text.contains("\"User\":\"demo\""));
         QVERIFY(text.contains("\"pwd\":\"\""));
+    }
+
+    // After the login the arrow keys alone move between the views, as a click does: the
+    // view switches and the module left is saved locally.
+    void arrowKeysSwitchBetweenSettingsAndInfo()
+    {
+        Client c(fPort);
+        c.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(c.dlg.get()));
+        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
+        QCOMPARE(c.dlg->Controller()->Scopes().size(), 1);
+        const int settingsItem = c.itemIndex(QStringLiteral("Einstellungen"));
+        const int infoItem = c.itemIndex(QStringLiteral("Info"));
+        QCOMPARE(infoItem, settingsItem + 1);
+        QTreeWidget *list = c.dlg->Item(0)->treeWidget();
+        list->setFocus(Qt::TabFocusReason);
+        const auto visibleFrames = [&] {
+            int n = 0;
+            for (auto *f : c.dlg->findChildren<TKOBUFMXFrame *>())
+                n += f->isHidden() ? 0 : 1;
+            return n;
+        };
+
+        // The first key finds no current row and lands on the first, a category: nothing.
+        TKOBUFMXFrame *environment = c.dlg->ActiveFrame();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentItem()->text(0), QStringLiteral("Veranstaltungen"));
+        QCOMPARE(c.dlg->ActiveFrame(), environment);
+        QTest::keyClick(list, Qt::Key_End);
+        QVERIFY(qobject_cast<TKOBUFMXFrameInfo *>(c.dlg->ActiveFrame()));
+        QTest::keyClick(list, Qt::Key_Up);
+        QVERIFY(qobject_cast<TKOBUFmxFrameSettings *>(c.dlg->ActiveFrame()));
+        QCOMPARE(visibleFrames(), 1);
+
+        QFile settingsFile(fServer.FilePath(QStringLiteral("appdata/KOBU/settings.json")));
+        QVERIFY(settingsFile.remove());
+        QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(qobject_cast<TKOBUFMXFrameInfo *>(c.dlg->ActiveFrame()));
+        QCOMPARE(visibleFrames(), 1);
+        QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+        QVERIFY(settingsFile.readAll().contains("\"User\":\"demo\""));
+
+        QTest::keyClick(list, Qt::Key_Up);
+        QVERIFY(qobject_cast<TKOBUFmxFrameSettings *>(c.dlg->ActiveFrame()));
+        QCOMPARE(c.dlg->Item(settingsItem), list->currentItem());
+        QVERIFY2(c.dialogs->messages.isEmpty(), qPrintable(c.dialogs->texts().join('|')));
     }
 
     void aKeptScaleIsAppliedAfterARestart()

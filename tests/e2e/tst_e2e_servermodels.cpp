@@ -110,7 +110,7 @@ private slots:
         QVERIFY(env.SetAsJSONText(model(QStringLiteral("demo"), QStringLiteral("ENV"))));
         QCOMPARE(env.LoadError, QString());
         QCOMPARE(env.ModelProjects()->ProjectList().Count(), 4);
-        const TKOBUModelProjectHeader *fresh = env.ModelProjects()->HeaderByID(4711);
+        TKOBUModelProjectHeader *fresh = env.ModelProjects()->HeaderByID(4711);
         QVERIFY(fresh);
         QCOMPARE(fresh->Name, QStringLiteral("Frühjahrsturnier Demohausen 2025"));
         QCOMPARE(int(fresh->ProjectStatus()), 1);
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(handling.GetKey(), QStringLiteral("H4712"));
         QVERIFY(handling.SetAsJSONText(model(handling.GetKey(), QStringLiteral("HAND"))));
         QCOMPARE(handling.Versions()->VersionList().Count(), 2);
-        const TKOBUModelProjectVersion *last = handling.Versions()->LastVersion();
+        TKOBUModelProjectVersion *last = handling.Versions()->LastVersion();
         QVERIFY(last);
         QCOMPARE(last->ID, 2);
         QCOMPARE(last->Owner, QStringLiteral("KOBU"));

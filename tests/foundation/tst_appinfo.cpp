@@ -30,7 +30,7 @@ private slots:
     {
         const QDateTime fixed(QDate(2024, 5, 14), QTime(10, 30));
         {
-            KOBUClock::ScopedSource scoped(KOBUClock::Fixed(fixed));
+            KOBUClock::Scoped scoped(KOBUClock::Fixed(fixed));
             QCOMPARE(KOBUClock::Now(), fixed);
             QCOMPARE(KOBUClock::Today(), QDate(2024, 5, 14));
         }

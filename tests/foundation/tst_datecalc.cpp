@@ -133,7 +133,7 @@ private slots:
         QFETCH(double, start);
         QFETCH(double, expected);
         QFETCH(QString, error);
-        KOBUClock::ScopedSource clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 7), QTime(9, 0))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 7), QTime(9, 0))));
         try {
             const TDateTime result = EvaluateDateExpression(expression, nullptr, start);
             QVERIFY2(error.isEmpty(), qPrintable("no error, result " + QString::number(result)));
@@ -265,7 +265,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(double, expected);
-        KOBUClock::ScopedSource clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 7), QTime(9, 0))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 7), QTime(9, 0))));
         QCOMPARE(ReadDateText(text, kDefault), expected);
     }
 

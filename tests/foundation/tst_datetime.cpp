@@ -83,8 +83,7 @@ private slots:
 
     void nowAndTodayComeFromTheClock()
     {
-        KOBUClock::ScopedSource clock(
-            KOBUClock::Fixed(QDateTime(QDate(2024, 5, 14), QTime(18, 0))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 14), QTime(18, 0))));
         QCOMPARE(DateTimeNow(), 45426.75);
         QCOMPARE(DateToday(), 45426.0);
     }

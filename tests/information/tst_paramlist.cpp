@@ -235,8 +235,7 @@ private slots:
         QFETCH(QString, typ);
         QFETCH(QString, def);
         QFETCH(QString, text);
-        KOBUClock::ScopedSource clock(
-            KOBUClock::Fixed(QDateTime(QDate(2024, 5, 14), QTime(9, 30))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 14), QTime(9, 30))));
         const auto alternatives = TParamSetHelper::getParamSetList(
             QStringLiteral(
                 "<params><pset name=\"std\"><param name=\"p\" typ=\"%1\" default=\"%2\"/>"

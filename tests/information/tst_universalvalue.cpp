@@ -163,7 +163,7 @@ private slots:
         QFETCH(IBasicUniversalValueRef, value);
         QFETCH(QString, text);
         QFETCH(double, date);
-        KOBUClock::ScopedSource clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 14), QTime(9, 0))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 14), QTime(9, 0))));
         QCOMPARE(value->GetAsString(), text);
         QCOMPARE(value->GetAsDatetime(), date);
     }

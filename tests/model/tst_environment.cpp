@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(env.Typ(), QStringLiteral("ENV"));
         QVERIFY(env.SetAsJSONText(answer({header(4711, "A"), header(12, "B")})));
         QCOMPARE(ids(env), (QList<qint64>{4711, 12}));
-        const TKOBUModelProjectHeader *first = env.ModelProjects()->ProjectList().Item(0);
+        TKOBUModelProjectHeader *first = env.ModelProjects()->ProjectList().Item(0);
         QCOMPARE(first->MasterModel(), env.ModelProjects());
         QCOMPARE(first->ProjectData()->TemplatesT().Keys(), QStringList{"T4711"});
         TKOBUModelSettings *settings = env.ModelSettings();

@@ -356,7 +356,7 @@ private slots:
     {
         QFETCH(QString, dates);
         QFETCH(QString, load);
-        KOBUClock::ScopedSource clock(KOBUClock::Fixed(QDateTime(QDate(2025, 6, 1), QTime(9, 0))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2025, 6, 1), QTime(9, 0))));
         TKOBURecordingDialogs::Guard dialogs;
         TFixture f;
         f.remote->Answer(

@@ -126,7 +126,7 @@ private:
     SyncServerLibrary::TSyncResponse send(const SyncServerLibrary::TSyncRequest &aRequest,
                                           SyncServerLibrary::TSyncOperation aOperation)
     {
-        const QString password = SyncServerLibrary::DefaultEnvelopePassword;
+        const QString password = SyncServerLibrary::DefaultEnvelopePassword();
         const QByteArray sealed = ROWire::ComposeEnvelope(
             QStringLiteral("AES"),
             ROWire::AesEnvelopeSeal(password, SyncServerLibrary::WriteRequest(aRequest, true)));
@@ -145,7 +145,7 @@ class TClient
 {
 public:
     TClient(quint16 aPort,
-            const QString &aEnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword)
+            const QString &aEnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword())
         : fPort(aPort)
     {
         TSyncTransportSettings settings = TSyncTransportSettings::Defaults();

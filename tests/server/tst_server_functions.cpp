@@ -83,7 +83,7 @@ private slots:
         TServerFixture f;
         f.AddStandardData();
         QDateTime now(QDate(2025, 3, 1), QTime(10, 0));
-        KOBUClock::ScopedSource clock([&now] { return now; });
+        KOBUClock::Scoped clock(KOBUClock::From([&now] { return now; }));
         const QUuid client = QUuid::createUuid();
         const auto login = [&](const QUuid &aClient, const QString &aPwd) {
             return f
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QString, func);
         QFETCH(QVariantList, args);
         QDateTime now(QDate(2025, 3, 1), QTime(10, 0));
-        KOBUClock::ScopedSource clock([&now] { return now; });
+        KOBUClock::Scoped clock(KOBUClock::From([&now] { return now; }));
         TServerFixture f;
         f.AddStandardData();
         f.Store.PutTemplate(QStringLiteral("CTOU"), QStringLiteral("T1"),
@@ -167,7 +167,7 @@ private slots:
 
     void crashReportsNeedNoSessionButOnlyAdminsReadThem()
     {
-        KOBUClock::ScopedSource clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 1), QTime(12, 0))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 1), QTime(12, 0))));
         TServerFixture f(1);
         f.AddStandardData();
         const TCallOutcome out =
@@ -259,7 +259,7 @@ private slots:
     void savedShowsGrowTheVersionList()
     {
         QDateTime now(QDate(2025, 3, 1), QTime(9, 30, 15, 250));
-        KOBUClock::ScopedSource clock([&now] { return now; });
+        KOBUClock::Scoped clock(KOBUClock::From([&now] { return now; }));
         TServerFixture f(2);
         f.AddStandardData();
         f.Store.SetPreparedShow(4711, showJson(QStringLiteral("vorbereitet")));
@@ -345,7 +345,7 @@ private slots:
 
     void headerStateAndOriginAreRecorded()
     {
-        KOBUClock::ScopedSource clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 1), QTime(8, 0))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 1), QTime(8, 0))));
         TServerFixture f;
         f.AddStandardData();
         const QUuid demo = f.Login(QStringLiteral("demo"));

@@ -45,7 +45,7 @@ public:
     QByteArray &GetRequestStream() override { return fStream; }
     QByteArray &GetResultStream() override { return fStream; }
     QString GetStdAddr() override { return QStringLiteral("sync.default"); }
-    int GetStdPort() override { return 9000; }
+    int GetStdPort() override { return SyncServerLibrary::kDefaultSyncPort; }
     int Connect(const QString &aHost, int aPort) override
     {
         fServer->Connects << QStringLiteral("%1:%2").arg(aHost).arg(aPort);
@@ -81,12 +81,11 @@ class TSyncMessageRecorder
 {
 public:
     TSyncMessageRecorder()
-        : fPrevious(KOBUSyncMessages::SetSink([this](const QString &aText) {
+        : fSink(KOBUSyncMessages::Sink([this](const QString &aText) {
             std::lock_guard lock(fMutex);
             fTexts << aText;
         }))
     {}
-    ~TSyncMessageRecorder() { KOBUSyncMessages::SetSink(std::move(fPrevious)); }
     TSyncMessageRecorder(const TSyncMessageRecorder &) = delete;
     TSyncMessageRecorder &operator=(const TSyncMessageRecorder &) = delete;
 
@@ -99,5 +98,6 @@ public:
 private:
     mutable std::mutex fMutex;
     QStringList fTexts;
-    TKOBUSyncMessageSink fPrevious;
+    // Last, so the sink is taken out before the texts go.
+    KOBUSyncMessages::Service::TScoped fSink;
 };

@@ -32,7 +32,7 @@ struct TRecorder
 };
 
 TSyncTransportSettings
-settings(const QString &aPassword = SyncServerLibrary::DefaultEnvelopePassword,
+settings(const QString &aPassword = SyncServerLibrary::DefaultEnvelopePassword(),
          int aTimeoutMs = 10000)
 {
     TSyncTransportSettings s = TSyncTransportSettings::Defaults();
@@ -83,7 +83,7 @@ private slots:
     {
         QFETCH(int, offset);
         // Just before midnight, so the time of day cannot round into the next day.
-        KOBUClock::ScopedSource clock(
+        KOBUClock::Scoped clock(
             KOBUClock::Fixed(QDateTime(QDate(2024, 3, 9), QTime(23, 59, 59, 999))));
         TSyncServerConfig config;
         config.ClockOffsetDays = offset;
@@ -232,7 +232,7 @@ private slots:
         QTcpServer silent; // accepts in the kernel's backlog but never answers
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
         THvkSyncClientConnectorRO connector(
-            settings(SyncServerLibrary::DefaultEnvelopePassword, 300));
+            settings(SyncServerLibrary::DefaultEnvelopePassword(), 300));
         QElapsedTimer timer;
         timer.start();
         QVERIFY(errorOf([&] {
@@ -253,7 +253,7 @@ private slots:
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
         THvkSyncClientConnectorRO connector(
-            settings(SyncServerLibrary::DefaultEnvelopePassword, 60000));
+            settings(SyncServerLibrary::DefaultEnvelopePassword(), 60000));
         QString error;
         std::unique_ptr<QThread> thread(QThread::create([&] {
             error = errorOf(

@@ -287,7 +287,7 @@ private slots:
     // The real connector against an in-process server on loopback.
     void liveServer()
     {
-        KOBUClock::ScopedSource clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 4), QTime(12, 0))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 4), QTime(12, 0))));
         TSyncServerRunner server;
         QString startError;
         QVERIFY2(server.Start(0, &startError), qPrintable(startError));
@@ -335,7 +335,7 @@ private slots:
 
     void liveServerOneDayOff()
     {
-        KOBUClock::ScopedSource clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 4), QTime(12, 0))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 4), QTime(12, 0))));
         TSyncServerConfig config;
         config.ClockOffsetDays = 1;
         TSyncServerRunner server(config);

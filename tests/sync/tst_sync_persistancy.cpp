@@ -323,7 +323,7 @@ private slots:
     // the models in memory.
     void roundTripOnLiveServer()
     {
-        KOBUClock::ScopedSource clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 4), QTime(9, 30))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 4), QTime(9, 30))));
         TSyncServerRunner server;
         QVERIFY(server.Start(0));
         std::mutex mutex;

@@ -12,7 +12,7 @@ using namespace SyncServerLibrary;
 
 namespace {
 
-QByteArray seal(const QByteArray &aMessage, const QString &aPassword = DefaultEnvelopePassword)
+QByteArray seal(const QByteArray &aMessage, const QString &aPassword = DefaultEnvelopePassword())
 {
     return ROWire::ComposeEnvelope(QStringLiteral("AES"),
                                    ROWire::AesEnvelopeSeal(aPassword, aMessage));
@@ -21,7 +21,7 @@ QByteArray seal(const QByteArray &aMessage, const QString &aPassword = DefaultEn
 ROWire::TROParsedMessage open(const QByteArray &aReply)
 {
     ROWire::TROAESEncryptionEnvelope env;
-    env.Password = DefaultEnvelopePassword;
+    env.Password = DefaultEnvelopePassword();
     ROWire::TROBinMessage msg;
     msg.AddEnvelope(&env);
     const auto unwrapped = msg.UnwrapIncoming(aReply);
@@ -58,8 +58,7 @@ class TestSyncServer : public QObject
 private slots:
     void serverTimeFollowsClockAndOffset()
     {
-        KOBUClock::ScopedSource clock(
-            KOBUClock::Fixed(QDateTime(QDate(2024, 5, 14), QTime(18, 0))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 14), QTime(18, 0))));
         TSyncServerConfig config;
         config.ClockOffsetDays = 1;
         TKOBUSyncServerService service(config);

@@ -28,6 +28,7 @@ public:
     float Scale() const override { return scale; }
     double DataScale() const override { return dataScale; }
     int LeftWidth() const override { return leftWidth; }
+    double ScreenFactor() const override { return 1; }
     void SetDisplayScale(double aScale) override
     {
         rescales << aScale;

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QToolButton>
@@ -227,8 +226,8 @@ private slots:
         QFETCH(int, warnings);
         Fixture f;
         bool capsLock = false;
-        KOBUPlatform::SetCapsLockProbe([&] { return capsLock; });
-        const auto restore = qScopeGuard([] { KOBUPlatform::SetCapsLockProbe({}); });
+        const KOBUPlatform::CapsLockProbe::TScoped probe(
+            std::make_shared<const KOBUPlatform::TCapsLockProbe>([&] { return capsLock; }));
         const QHash<QString, Qt::FocusReason> reasons{{"tab", Qt::TabFocusReason},
                                                       {"mouse", Qt::MouseFocusReason},
                                                       {"window", Qt::ActiveWindowFocusReason},

@@ -1,9 +1,11 @@
 #include "KOBUDlgMessage.h"
 #include "KOBUGuiThread.h"
+#include "KOBUScaling.h"
 #include "KOBUTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -27,6 +29,28 @@ void onNextDialog(std::function<void(TKOBUMsgDlg *)> aAction)
         QVERIFY(dlg);
         aAction(dlg);
     });
+}
+
+// An owner window with the screen factor the dialogs scale by.
+class TScalableOwner : public QWidget, public IKOBUScalable
+{
+    Q_OBJECT
+    Q_INTERFACES(IKOBUScalable)
+
+public:
+    float Scale() const override { return 1; }
+    double DataScale() const override { return 1; }
+    int LeftWidth() const override { return 0; }
+    void SetDisplayScale(double) override {}
+    double ScreenFactor() const override { return 2; }
+};
+
+int openMessageDialogs()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        n += qobject_cast<TKOBUMsgDlg *>(w) ? 1 : 0;
+    return n;
 }
 
 } // namespace
@@ -69,7 +93,7 @@ private slots:
 
     void buttonsGiveTheirResults()
     {
-        KOBUDialogs::SetService(nullptr);
+        KOBUDialogs::Service::Set(nullptr);
         onNextDialog([](TKOBUMsgDlg *d) {
             QVERIFY(d->ButtonCancel->isVisible());
             d->ButtonCancel->click();
@@ -84,7 +108,7 @@ private slots:
 
     void captionDecidesTheBorderAndSizeFollowsTheText()
     {
-        KOBUDialogs::SetService(nullptr);
+        KOBUDialogs::Service::Set(nullptr);
         QSize shortSize, longSize;
         onNextDialog([&](TKOBUMsgDlg *d) {
             QVERIFY(d->windowTitle().isEmpty());
@@ -107,9 +131,40 @@ private slots:
         QVERIFY(longSize.height() > shortSize.height());
     }
 
+    // The dialog takes its owner's screen factor, frees itself when answered, and goes
+    // along (as "cancel") when its owner closes while it is open.
+    void dialogBelongsToItsOwnerWindow()
+    {
+        KOBUDialogs::Service::Set(nullptr);
+        QPointer<TScalableOwner> owner = new TScalableOwner;
+        KOBUDialogs::SetOwner(owner);
+        const auto restore = qScopeGuard([&] {
+            KOBUDialogs::SetOwner(nullptr);
+            delete owner.data();
+        });
+        QPointer<TKOBUMsgDlg> shown;
+        onNextDialog([&](TKOBUMsgDlg *d) {
+            shown = d;
+            QCOMPARE(d->parentWidget(), owner.data());
+            QCOMPARE(d->size(), 2 * d->Label1->sizeHint() + QSize(200, 200));
+            d->ButtonOK->click();
+        });
+        QCOMPARE(ShowMsgDlg(QStringLiteral("Gespeichert.")), mrOk);
+        QVERIFY(shown.isNull());
+
+        onNextDialog([&](TKOBUMsgDlg *d) {
+            shown = d;
+            delete owner.data();
+        });
+        QCOMPARE(ShowMsgDlg(QStringLiteral("Löschen?"), true), mrCancel);
+        QVERIFY(owner.isNull());
+        QVERIFY(shown.isNull());
+        QCOMPARE(openMessageDialogs(), 0);
+    }
+
     void alertIsOrangeWithoutCancel()
     {
-        KOBUDialogs::SetService(nullptr);
+        KOBUDialogs::Service::Set(nullptr);
         onNextDialog([](TKOBUMsgDlg *d) {
             QVERIFY(!d->ButtonCancel->isVisible());
             QCOMPARE(d->Label1->palette().color(QPalette::WindowText), QColor(0xFF, 0xA5, 0x00));

@@ -35,12 +35,13 @@ struct TViewFixture
                           bool aAdmin = false)
     {
         // The module messages go to the recorded dialogs as the program routes them.
-        KOBUModuleMessages::SetRoute({[](const QString &t, bool c, const QString &cap, bool k) {
-                                          return ShowMsgDlg(t, c, cap, k);
-                                      },
-                                      [](const QString &t, const QString &cap) {
-                                          ShowAlertDlg(t, cap);
-                                      }});
+        KOBUModuleMessages::Service::Set(
+            KOBUModuleMessages::Route({[](const QString &t, bool c, const QString &cap, bool k) {
+                                           return ShowMsgDlg(t, c, cap, k);
+                                       },
+                                       [](const QString &t, const QString &cap) {
+                                           ShowAlertDlg(t, cap);
+                                       }}));
         remote = new TKOBUScriptedHandler;
         remote->AnswerFromDemoData();
         env.SetPersistancyHandler(std::unique_ptr<TKOBUModelPersistancyHandler>(remote));
@@ -71,7 +72,7 @@ struct TViewFixture
         frame->resize(1000, 700);
     }
 
-    ~TViewFixture() { KOBUModuleMessages::SetRoute({}); }
+    ~TViewFixture() { KOBUModuleMessages::Service::Set(nullptr); }
 
     TKOBUModelProjectHeader *header() const { return project->HeaderModel(); }
 

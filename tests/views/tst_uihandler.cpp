@@ -165,11 +165,14 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EKOBUError, frame.AddBoundControl(&notAnEdit));
     }
 
-    void framesDieWithTheirModuleAndTheController()
+    // A frame belongs to the widget it is shown in; the controller only finds it, and
+    // drops it when its module dies.
+    void framesBelongToTheirPanelAndDieWithTheirModule()
     {
         auto controller = std::make_unique<TKOBUController>();
+        auto panel = std::make_unique<QWidget>();
         auto *module = new TKOBUModuleBase;
-        QPointer<TKOBUFMXFrame> first = new TKOBUFMXFrame;
+        QPointer<TKOBUFMXFrame> first = new TKOBUFMXFrame(panel.get());
         controller->AddFrame(module, first);
         QCOMPARE(controller->Frame(module), first.data());
         delete module;
@@ -177,10 +180,17 @@ private slots:
         QCOMPARE(controller->FrameCount(), 0);
 
         TKOBUModuleBase survivor;
-        QPointer<TKOBUFMXFrame> second = new TKOBUFMXFrame;
+        QPointer<TKOBUFMXFrame> second = new TKOBUFMXFrame(panel.get());
         controller->AddFrame(&survivor, second);
         controller.reset();
+        QVERIFY(second);
+        panel.reset();
         QVERIFY(second.isNull());
+
+        TKOBUController another;
+        TKOBUFMXFrame ownerless;
+        QVERIFY_THROWS_EXCEPTION(EKOBUError, another.AddFrame(&survivor, &ownerless));
+        QCOMPARE(another.FrameCount(), 0);
     }
 
     void saveGoesLocalThenRemoteWithTheMaster()

@@ -55,7 +55,7 @@ QList<QPair<QString, QByteArray>> seeds()
                 ROWire::ComposeExceptionMessage(client, QStringLiteral("E"), QStringLiteral("text"),
                                                 false)});
     ROWire::TROAESEncryptionEnvelope envelope;
-    envelope.Password = DefaultEnvelopePassword;
+    envelope.Password = DefaultEnvelopePassword();
     out.append(
         {QStringLiteral("enveloped-getservertime"), envelope.Wrap(WriteRequest(time, false))});
     out.append(

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *aData, size_t aSize)
     }
     try {
         ROWire::TROAESEncryptionEnvelope envelope;
-        envelope.Password = SyncServerLibrary::DefaultEnvelopePassword;
+        envelope.Password = SyncServerLibrary::DefaultEnvelopePassword();
         ROWire::TROBinMessage message;
         message.AddEnvelope(&envelope);
         const auto opened = message.UnwrapIncoming(input);

@@ -1,0 +1,3 @@
+#include "KOBUAppLogging.h"
+
+Q_LOGGING_CATEGORY(lcApp, "kobu.app")

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The logging categories of kobu_app, declared here only.
+// kobu.app: the program: start, unexpected errors
+Q_DECLARE_LOGGING_CATEGORY(lcApp)

@@ -1,0 +1,3 @@
+#include "KOBUFoundationLogging.h"
+
+Q_LOGGING_CATEGORY(lcValues, "kobu.foundation.values")

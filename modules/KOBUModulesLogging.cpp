@@ -1,0 +1,3 @@
+#include "KOBUModulesLogging.h"
+
+Q_LOGGING_CATEGORY(lcModules, "kobu.modules", QtInfoMsg)

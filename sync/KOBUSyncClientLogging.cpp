@@ -1,0 +1,3 @@
+#include "KOBUSyncClientLogging.h"
+
+Q_LOGGING_CATEGORY(lcSyncClient, "kobu.sync", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "KOBUSyncLogging.h"
+
+Q_LOGGING_CATEGORY(lcLocalFiles, "kobu.sync.local", QtInfoMsg)
