@@ -184,8 +184,7 @@ private slots:
     void failedLoginsAtOnceAreSlowedDownAlike()
     {
         // The clock stands still, so no wait ends while the clients are busy.
-        KOBUClock::ScopedSource clock(
-            KOBUClock::Fixed(QDateTime(QDate(2025, 5, 10), QTime(12, 0))));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2025, 5, 10), QTime(12, 0))));
         TSyncServerRunner runner(config());
         QString error;
         QVERIFY2(runner.Start(0, &error), qPrintable(error));
