@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("E=VANummer;S")), QStringLiteral("325&lt;002&gt;"));
     }
 
-    // The part form is made once from the settings and kept.
+    // The competition form is made once from the settings and kept.
     void partFormTemplate()
     {
         THvkKobuTournamentData show;
