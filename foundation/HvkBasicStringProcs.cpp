@@ -660,13 +660,8 @@ bool TryReadNumber(const QString &text, double &value)
 {
     value = 0;
     qsizetype start = 0;
-    while (start < text.size() && text[start] != u'+' && text[start] != u'-' &&
-           !IsAsciiDigit(text[start]))
-        ++start;
-    qsizetype last = text.size() - 1;
-    while (last >= start && !IsAsciiDigit(text[last]))
-        --last;
-    if (start >= text.size() || last < start)
+    qsizetype last = 0;
+    if (!NumberSpan(text, start, last))
         return false;
     const std::optional<double> number = TextToFloat(text.mid(start, last - start + 1));
     if (!number)

@@ -412,6 +412,71 @@ QString MoneyText(double value)
 
 namespace {
 
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+bool NumberSpan(const QString &text, qsizetype &first, qsizetype &last)
+{
+    first = 0;
+    while (first < text.size() && text[first] != u'+' && text[first] != u'-' &&
+           !isAsciiDigit(text[first]))
+        ++first;
+    last = text.size() - 1;
+    while (last >= first && !isAsciiDigit(text[last]))
+        --last;
+    return first < text.size() && last >= first;
+}
+
+std::optional<double> ReadMoney(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = 0;
+    if (!NumberSpan(text, first, last))
+        return std::nullopt;
+
+    std::string number;
+    qsizetype i = first;
+    if (text[i] == u'+' || text[i] == u'-') {
+        if (text[i] == u'-')
+            number += '-';
+        ++i;
+    }
+    int decimalMarks = 0;
+    bool digitBefore = false;
+    for (; i <= last; ++i) {
+        const QChar c = text[i];
+        if (isAsciiDigit(c)) {
+            number += char(c.unicode());
+            digitBefore = true;
+        } else if (c == u',') {
+            ++decimalMarks;
+            number += '.';
+        } else if (c == u'.') {
+            // A thousands group: three digits, then the end, the next group or the comma,
+            // and only in the integer part.
+            const bool group = digitBefore && decimalMarks == 0 && i + 3 <= last &&
+                               isAsciiDigit(text[i + 1]) && isAsciiDigit(text[i + 2]) &&
+                               isAsciiDigit(text[i + 3]) &&
+                               (i + 3 == last || text[i + 4] == u'.' || text[i + 4] == u',');
+            if (!group) {
+                ++decimalMarks;
+                number += '.';
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (decimalMarks > 1)
+        return std::nullopt;
+    return TextToFloat(QString::fromLatin1(number.data(), qsizetype(number.size())));
+}
+
+namespace {
+
 // Windows-1252 bytes 0x80..0x9F; 0 marks the five undefined bytes.
 constexpr char16_t kCp1252High[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,

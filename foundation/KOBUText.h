@@ -111,6 +111,21 @@ bool SameMoney(double a, double b);
 // "-0,00".
 QString MoneyText(double value);
 
+// Where the number in a free text runs: from the first "+", "-" or digit (first, from 0)
+// to the last digit after it (last). False when there is no such start or no digit after
+// it.
+bool NumberSpan(const QString &text, qsizetype &first, qsizetype &last);
+
+// Reads an amount as the organiser types it; every money field of the program reads with
+// it. The number runs from the first "+", "-" or digit to the last digit ("12,50 €" reads
+// as 12.5), and holds only digits, "," and "." after its sign. "," is the decimal
+// separator; a "." with at least one digit before it and exactly three digits after it,
+// followed by the end, another "." or the ",", groups thousands ("1.234" = 1234,
+// "1.234,5" = 1234.5); any other "." is a decimal point ("12.50" = 12.5, "1.5" = 1.5).
+// Nothing when there is no digit, more than one decimal mark, any other character inside
+// the number, or a value out of range.
+std::optional<double> ReadMoney(const QString &text);
+
 // --- Windows-1252, "the system's 8-bit code page" -------------------------------------
 
 // The character of one byte. The five bytes that the code page leaves undefined (0x81,

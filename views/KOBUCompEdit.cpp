@@ -85,21 +85,6 @@ bool isStringKind(TKOBUPropertyKind k)
     return k == TKOBUPropertyKind::pkString;
 }
 
-// Money text: two decimals with a decimal comma.
-QString moneyText(double v)
-{
-    return QString::number(v, 'f', 2).replace(u'.', u',');
-}
-
-// Reads a money text; "1.234,50" and "1234.5" both work.
-std::optional<double> readMoney(QString text)
-{
-    text = text.trimmed();
-    if (text.contains(u','))
-        text.remove(u'.');
-    return KOBUText::TextToFloat(text);
-}
-
 } // namespace
 
 bool IsRealFocusChange(Qt::FocusReason aReason)
@@ -208,7 +193,7 @@ TKOBUFloatEdit::TKOBUFloatEdit(QWidget *AOwner)
 
 double TKOBUFloatEdit::Value() const
 {
-    if (const std::optional<double> v = readMoney(text()))
+    if (const std::optional<double> v = KOBUText::ReadMoney(text()))
         fValue = *v;
     return fValue;
 }
@@ -216,7 +201,7 @@ double TKOBUFloatEdit::Value() const
 void TKOBUFloatEdit::SetValue(double aValue)
 {
     fValue = aValue;
-    setText(moneyText(aValue));
+    setText(KOBUText::MoneyText(aValue));
 }
 
 void TKOBUFloatEdit::Model2Edit()

@@ -99,7 +99,8 @@ class TKOBUFloatEdit : public TKOBUBasicEdit, public IKOBUModelEdit
 
 public:
     explicit TKOBUFloatEdit(QWidget *AOwner = nullptr);
-    // The value of the text; the last valid value while the text is no number.
+    // The value of the text, read with KOBUText::ReadMoney; the last valid value while the
+    // text is no number.
     double Value() const;
     void SetValue(double aValue);
     void Model2Edit() override;

@@ -296,6 +296,48 @@ private slots:
         QCOMPARE(MoneyCents(-1e30), -std::numeric_limits<qint64>::max());
     }
 
+    // Money as the organiser types it: a "." is a thousands separator only before a group
+    // of three digits in the integer part, so "12.50" is not read as 1250 and "1.234" not
+    // as 1,234.
+    void readMoney_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        QTest::newRow("point with two decimals") << "12.50" << true << 12.5;
+        QTest::newRow("thousands point") << "1.234" << true << 1234.0;
+        QTest::newRow("thousands point and comma") << "1.234,5" << true << 1234.5;
+        QTest::newRow("point with one decimal") << "1.5" << true << 1.5;
+        QTest::newRow("comma") << "12,5" << true << 12.5;
+        QTest::newRow("two thousands points") << "1.234.567" << true << 1234567.0;
+        QTest::newRow("groups then a decimal point") << "1.234.5" << true << 1234.5;
+        QTest::newRow("four digits after the point") << "1.2345" << true << 1.2345;
+        QTest::newRow("with the currency") << "12,50 €" << true << 12.5;
+        QTest::newRow("text around") << "ca. 7 Euro" << true << 7.0;
+        QTest::newRow("negative") << "-3,5" << true << -3.5;
+        QTest::newRow("plus sign") << "+3" << true << 3.0;
+        QTest::newRow("comma without decimals") << "12," << true << 12.0;
+        QTest::newRow("two commas") << "1,2,3" << false << 0.0;
+        QTest::newRow("comma then a point") << "1,234.567" << false << 0.0;
+        QTest::newRow("two decimal points") << "1.2.3" << false << 0.0;
+        QTest::newRow("blank inside") << "1 234,5" << false << 0.0;
+        QTest::newRow("two signs") << "+-5" << false << 0.0;
+        QTest::newRow("letters") << "abc" << false << 0.0;
+        QTest::newRow("sign only") << "-" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("too large") << "1" + QString(400, u'0') << false << 0.0;
+    }
+    void readMoney()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(double, value);
+        const std::optional<double> read = ReadMoney(text);
+        QCOMPARE(read.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*read, value);
+    }
+
     void cp1252_data()
     {
         QTest::addColumn<int>("byte");

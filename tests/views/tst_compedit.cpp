@@ -384,6 +384,21 @@ private slots:
         QCOMPARE(spy.count(), emitted);
     }
 
+    // The money edit reads with the program's one money reader; a text that is no
+    // amount keeps the last value.
+    void floatEditReadsMoney()
+    {
+        TKOBUFloatEdit edit;
+        edit.SetValue(5);
+        for (const auto &[typed, value] : {std::pair{"1.234", 1234.0}, std::pair{"12.50", 12.5},
+                                           std::pair{"12,50 €", 12.5}, std::pair{"abc", 12.5}}) {
+            edit.setText(QString::fromUtf8(typed));
+            leave(&edit);
+            QCOMPARE(edit.Value(), value);
+        }
+        QCOMPARE(edit.text(), QStringLiteral("12,50"));
+    }
+
     void floatEditMaximumFollowsTheModel()
     {
         Fixture f;
