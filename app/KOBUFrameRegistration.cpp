@@ -2,6 +2,7 @@
 
 #include "KOBUModuleBase.h"
 #include "KOBUModuleEnvironment.h"
+#include "KOBUModuleFees.h"
 #include "KOBUModuleLogin.h"
 #include "KOBUModuleProject.h"
 #include "KOBUModuleVersions.h"
@@ -11,6 +12,7 @@
 #include "KOBUUIFMXFrameLogin.h"
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
+#include "KOBUUIFMXFrameTournamentFees.h"
 #include "KOBUUIHandlerFMX.h"
 
 void RegisterFrames()
@@ -25,6 +27,8 @@ void RegisterFrames()
                  FrameClassOf<TKOBUFmxFrameSettings>());
     registry.Add(&TKOBUModuleInfo::staticMetaObject, FrameClassOf<TKOBUFMXFrameInfo>());
     registry.Add(&TKOBUModuleProject::staticMetaObject, FrameClassOf<TKOBUFMXFrameProject>());
+    registry.Add(&TKOBUModuleTournamentFees::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameTournamentFees>());
     // A version scope shows its sub modules' views only.
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
 }

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTextDocumentFragment>
@@ -25,8 +27,30 @@ void KOBUCaptions::SetMiniHTMLCaption(QAbstractButton *aButton, const QString &a
     aButton->setText(QTextDocumentFragment::fromHtml(aHtml).toPlainText().trimmed());
 }
 
+namespace {
+
+// A plus or minus sign drawn in aColor, for the pictures the style has no icon for.
+QIcon signIcon(bool aPlus, const QColor &aColor)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(aColor, 6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(6, 16, 26, 16);
+    if (aPlus)
+        painter.drawLine(16, 6, 16, 26);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
 QIcon KOBUCaptions::PictureIcon(const QString &aPictureName)
 {
+    if (aPictureName.compare(QLatin1String("Plus.png"), Qt::CaseInsensitive) == 0)
+        return signIcon(true, QColor(0x2E, 0x8B, 0x57));
+    if (aPictureName.compare(QLatin1String("MinusRed.png"), Qt::CaseInsensitive) == 0)
+        return signIcon(false, QColor(0xE0, 0x00, 0x00));
     static const struct
     {
         const char *name;
