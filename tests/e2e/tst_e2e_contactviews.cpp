@@ -110,6 +110,9 @@ private slots:
         QTest::mouseClick(view->FrameAddress->Expander->Header, Qt::LeftButton);
         QCOMPARE(view->FrameAddress->Expander->Text(),
                  QStringLiteral("Adresse: Turnierstraße 5, 12345 Beispielstadt"));
+        // The panels below a closed one move up (the layout follows on the event loop).
+        QTRY_COMPARE(view->FrameTelefon->y(),
+                     view->FrameAddress->y() + view->FrameAddress->height() + 6);
         c.screenshot(QStringLiteral("03-person-panels-closed"));
         QVERIFY(view->ButtonSaveClick());
         QVERIFY2(c.dialogs->messages.isEmpty(), qPrintable(c.dialogs->texts().join('|')));
