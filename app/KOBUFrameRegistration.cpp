@@ -4,12 +4,14 @@
 #include "KOBUModuleEnvironment.h"
 #include "KOBUModuleFees.h"
 #include "KOBUModuleLogin.h"
+#include "KOBUModuleObjWContext.h"
 #include "KOBUModuleProject.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUUIFMXFrameAdmin.h"
 #include "KOBUUIFMXFrameEnvironment.h"
 #include "KOBUUIFMXFrameInfo.h"
 #include "KOBUUIFMXFrameLogin.h"
+#include "KOBUUIFMXFrameObjContexts.h"
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
 #include "KOBUUIFMXFrameTournamentFees.h"
@@ -29,6 +31,8 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleProject::staticMetaObject, FrameClassOf<TKOBUFMXFrameProject>());
     registry.Add(&TKOBUModuleTournamentFees::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameTournamentFees>());
+    registry.Add(&TKOBUModuleObjWContexts::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameObjContexts>());
     // A version scope shows its sub modules' views only.
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
 }
