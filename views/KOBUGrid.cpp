@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kCellPixels = 16;
+constexpr int kHeaderPixels = 13;
 constexpr int kEditorPixels = 20;
 constexpr int kRowHeight = 32;
 constexpr int kRowObjectRole = Qt::UserRole + 1;
@@ -230,6 +231,11 @@ TKOBUGrid::TKOBUGrid(QWidget *aParent)
     setPalette(palette);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // The headers are smaller than the cells: a money or number column is 100 px wide
+    // and its header ("Brutto-Betrag", "Pflichtgebühr") must fit in it.
+    QFont headerFont = font;
+    headerFont.setPixelSize(kHeaderPixels);
+    horizontalHeader()->setFont(headerFont);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setSelectionMode(QAbstractItemView::SingleSelection);

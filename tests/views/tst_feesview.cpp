@@ -9,11 +9,13 @@
 
 #include <QCheckBox>
 #include <QCompleter>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -119,6 +121,16 @@ private slots:
         QCOMPARE(headers, (QStringList{"Bezeichnung", "Brutto-Betrag", "MwSt", "max. Anzahl",
                                        "Pflichtgebühr", ""}));
         QCOMPARE(widths, (QList<int>{400, 100, 0, 100, 100, 0}));
+        // Every shown header fits its column (a right-aligned one loses its start otherwise).
+        const QHeaderView *header = grid->horizontalHeader();
+        const int margins =
+            2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int col = 0; col < grid->ColumnCount(); ++col) {
+            if (widths[col] > 0)
+                QVERIFY2(header->fontMetrics().horizontalAdvance(headers[col]) + margins <=
+                             widths[col],
+                         qPrintable(headers[col]));
+        }
         for (int col : {TView::colAmount, TView::colTax, TView::colMax})
             QCOMPARE(grid->Column(col).Alignment, Qt::AlignRight | Qt::AlignVCenter);
         QCOMPARE(grid->Column(TView::colMandatory).Alignment, Qt::AlignCenter);
