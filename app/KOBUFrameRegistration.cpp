@@ -11,6 +11,7 @@
 #include "KOBUUIFMXFrameLogin.h"
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
+#include "KOBUUIFMXFrameTournamentVersion.h"
 #include "KOBUUIHandlerFMX.h"
 
 void RegisterFrames()
@@ -27,4 +28,6 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleProject::staticMetaObject, FrameClassOf<TKOBUFMXFrameProject>());
     // A version scope shows its sub modules' views only.
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
+    registry.Add(&TKOBUModuleTournamentHeader::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameTournamentVersion>());
 }
