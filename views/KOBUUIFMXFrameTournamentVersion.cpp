@@ -8,6 +8,7 @@
 #include "KOBUModelTournament.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUPersistancyHandler.h"
+#include "KOBUUIFMXFrameContextPanels.h"
 #include "KOBUViewsLogging.h"
 
 #include <QEvent>
@@ -335,6 +336,14 @@ TKOBUFMXFrameTournamentVersion::TKOBUFMXFrameTournamentVersion(QWidget *AOwner)
     PanelContacts->setObjectName(QStringLiteral("PanelContacts"));
     auto *contacts = new QVBoxLayout(PanelContacts);
     contacts->setContentsMargins(0, 10, 0, 0);
+    FrameAddress = new TKOBUFMXFrameAddress(PanelContacts);
+    FrameAddress->setObjectName(QStringLiteral("FrameAddress"));
+    FrameAddress->SetTitle(QStringLiteral("Adresse Veranstaltungsort"));
+    FrameAccount = new TKOBUFMXFrameAccount(PanelContacts);
+    FrameAccount->setObjectName(QStringLiteral("FrameAccount"));
+    FrameAccount->SetTitle(QStringLiteral("Bankverbindung für NeOn"));
+    contacts->addWidget(FrameAddress);
+    contacts->addWidget(FrameAccount);
     grid->addWidget(PanelContacts, row++, 0, 1, 4);
 
     auto *contentLayout = new QVBoxLayout(content);
@@ -420,6 +429,13 @@ void TKOBUFMXFrameTournamentVersion::Model2Frame()
     CalFooter->setText(T ? T->DaysAsDates() : QString());
     SetClosingDateBounds(T && T->LateEntry);
 
+    FrameAddress->SetAddress(T ? T->Veranstaltungsort() : nullptr);
+    FrameAddress->SetTitle(QStringLiteral("Veranstaltungsort"));
+    FrameAddress->Adress2Edits();
+    FrameAccount->SetAccount(T ? T->NeOnKonto() : nullptr);
+    FrameAccount->SetTitle(QStringLiteral("NeOn-Konto"));
+    FrameAccount->Account2Edits();
+
     InfoAddText->setVisible(T && !T->AddText.isEmpty());
     fFilled = T;
 }
@@ -428,9 +444,12 @@ void TKOBUFMXFrameTournamentVersion::Frame2Model()
 {
     TKOBUFMXFrame::Frame2Model();
     THvkKobuTournamentData *T = Tournament();
-    // Days written from a fill that broke off (or of another show) would wipe the show's.
+    // Days and panels written from a fill that broke off (or of another show) would wipe
+    // the show's.
     if (!T || fFilled != T)
         return;
+    FrameAddress->Edits2Address();
+    FrameAccount->Edits2Account();
     const int lost = T->ChangeDays(DaysStorageString());
     if (lost > 0)
         ShowMsgDlg(QString::number(lost) +

@@ -14,6 +14,8 @@ class QToolButton;
 class THvkKobuTournamentData;
 class TKOBUCheckBox;
 class TKOBUDateEdit;
+class TKOBUFMXFrameAccount;
+class TKOBUFMXFrameAddress;
 class TKOBUEdit;
 class TKOBUHTMLLabel;
 class TKOBUModelBase;
@@ -119,8 +121,10 @@ public:
     QToolButton *InfoAddText = nullptr;
     QToolButton *InfoAddTextText = nullptr;
     QToolButton *InfoZE = nullptr;
-    // The place of the venue's address and the bank account panels.
+    // The venue's address and the bank account for online entries, below the data.
     QWidget *PanelContacts = nullptr;
+    TKOBUFMXFrameAddress *FrameAddress = nullptr;
+    TKOBUFMXFrameAccount *FrameAccount = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,7 @@
 #include "KOBUModelTournament.h"
 #include "KOBUModuleProject.h"
 #include "KOBUSyncMessageRouting.h"
+#include "KOBUUIFMXFrameContextPanels.h"
 #include "KOBUUIFMXFrameTournamentVersion.h"
 
 #include <QPointer>
@@ -57,6 +58,8 @@ private slots:
         QCOMPARE(view->vEdit_Location->text(), QStringLiteral("Beispielstadt"));
         QCOMPARE(view->vEdit_DaysAsDates->text(), QStringLiteral("05.-06.07.2025"));
         QCOMPARE(view->EditNennschluss->date(), QDate(2025, 6, 17));
+        QCOMPARE(view->FrameAddress->Expander->Text(), QStringLiteral("Veranstaltungsort"));
+        QCOMPARE(view->FrameAccount->Expander->Text(), QStringLiteral("NeOn-Konto"));
         // A picture after the pending layout work.
         QTest::qWait(50);
         c.screenshot(QStringLiteral("4712-general-before"));

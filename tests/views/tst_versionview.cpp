@@ -11,6 +11,7 @@
 #include "KOBUPersistancyWindows.h"
 #include "KOBUScriptedHandler.h"
 #include "KOBUTestSupport.h"
+#include "KOBUUIFMXFrameContextPanels.h"
 #include "KOBUUIFMXFrameTournamentVersion.h"
 
 #include <QDir>
@@ -174,7 +175,9 @@ private slots:
     void layout()
     {
         TVersionFixture f;
-        // Before the first fill the calendar shows February 2020.
+        // Before the first fill the panels carry their own captions, and the calendar shows
+        // February 2020.
+        QCOMPARE(f.frame->FrameAddress->Title(), QStringLiteral("Adresse Veranstaltungsort"));
         QCOMPARE(f.frame->Cal->yearShown(), 2020);
         QCOMPARE(f.frame->Cal->monthShown(), 2);
         f.window.show();
@@ -223,6 +226,16 @@ private slots:
         QCOMPARE(f.frame->KOBUTextEditAddText->TextPrompt,
                  QStringLiteral("Zusatztext Zusatzbezeichnung"));
         QCOMPARE(f.frame->KOBUTextEditZE->TextBaustein(), QStringLiteral("PartsPerDay"));
+        // The venue and the account below the data, with the titles of the fill.
+        QCOMPARE(f.frame->FrameAddress->parentWidget(), f.frame->PanelContacts);
+        QCOMPARE(f.frame->FrameAccount->parentWidget(), f.frame->PanelContacts);
+        QCOMPARE(f.frame->FrameAddress->Expander->Text(), QStringLiteral("Veranstaltungsort"));
+        QCOMPARE(f.frame->FrameAccount->Expander->Text(), QStringLiteral("NeOn-Konto"));
+        QCOMPARE(f.frame->FrameAddress->Address(), f.show.Show->Veranstaltungsort());
+        QCOMPARE(f.frame->FrameAccount->Account(), f.show.Show->NeOnKonto());
+        QVERIFY(
+            f.frame->PanelContacts->y() >
+            f.frame->KOBUTextEditZE->mapTo(f.frame->PanelContacts->parentWidget(), QPoint()).y());
     }
 
     void withoutDaysTheCalendarShowsToday()
@@ -503,6 +516,13 @@ private slots:
         f.frame->EditNennschluss->SetDate(QDateToDateTime(QDate(2025, 4, 20)));
         f.frame->CBLateEntry->setChecked(true);
         f.frame->CalSelectDate(QDate(2025, 5, 12));
+        f.frame->FrameAddress->EditStrasse->setText(QStringLiteral("Am Turnierplatz 1"));
+        f.frame->FrameAddress->EditPLZ->setText(QStringLiteral("12345"));
+        f.frame->FrameAddress->EditOrt->setText(QStringLiteral("Neustadt"));
+        f.frame->FrameAccount->EditIBAN->setText(QStringLiteral("DE02120300000000202051"));
+        f.frame->FrameAccount->EditBIC->setText(QStringLiteral("BYLADEM1001"));
+        f.frame->FrameAccount->EditBank->setText(QStringLiteral("Demobank"));
+        f.frame->FrameAccount->EditInhaber->setText(QStringLiteral("RFV Beispielstadt"));
         // The days' text edit is written back too; the show ignores it.
         f.frame->Frame2Model();
         const QJsonObject json =
@@ -516,6 +536,15 @@ private slots:
         QCOMPARE(json.value("LateEntry").toString(), QStringLiteral("True"));
         QCOMPARE(json.value("Dates").toString(), QStringLiteral("20250510;20250511;20250512"));
         QCOMPARE(json.value("VANr").toString(), QStringLiteral("325002"));
+        const QJsonObject venue = json.value("VOrt").toObject();
+        QCOMPARE(venue.value("Street").toString(), QStringLiteral("Am Turnierplatz 1"));
+        QCOMPARE(venue.value("ZIP").toString(), QStringLiteral("12345"));
+        QCOMPARE(venue.value("Town").toString(), QStringLiteral("Neustadt"));
+        const QJsonObject account = json.value("NeOn").toObject();
+        QCOMPARE(account.value("IBAN").toString(), QStringLiteral("DE02120300000000202051"));
+        QCOMPARE(account.value("BIC").toString(), QStringLiteral("BYLADEM1001"));
+        QCOMPARE(account.value("Bank").toString(), QStringLiteral("Demobank"));
+        QCOMPARE(account.value("Owner").toString(), QStringLiteral("RFV Beispielstadt"));
         QVERIFY(f.dialogs->messages.isEmpty());
     }
 
@@ -530,9 +559,12 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, f.frame->Model2Frame());
         f.module->Models().AddOrSetValue(QString(), f.show.Show);
         f.frame->vEdit_Location->setText(QStringLiteral("Neustadt"));
+        const QString town = f.show.Show->Veranstaltungsort()->Ort;
+        f.frame->FrameAddress->EditOrt->setText(QStringLiteral("Anderswo"));
         f.frame->Frame2Model();
         QCOMPARE(f.show.Show->Location, QStringLiteral("Neustadt"));
         QCOMPARE(f.show.Show->DatesAsString, QStringLiteral("20250510;20250511"));
+        QCOMPARE(f.show.Show->Veranstaltungsort()->Ort, town);
     }
 
     void handOver_data()
