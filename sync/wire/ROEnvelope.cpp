@@ -9,7 +9,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <utility>
 
 namespace ROWire {
 namespace {
@@ -32,46 +31,71 @@ const EVP_CIPHER *aes256Cbc()
 // thing changes one place: AES-256, key = SHA-256 of the password's UTF-8 bytes,
 // CBC with an all-zero IV, no padding of the cipher itself (the envelope pads
 // with zero bytes before).
-QByteArray aesPayloadCrypt(const QString &aPassword, QByteArrayView aData, bool aEncrypt)
+// One cipher context per thread and direction, keyed once: setting up a context and
+// expanding the key cost more than the cipher itself on a small message. Each call
+// only restarts the chain with the zero IV.
+class TThreadCipher
 {
-    // The hash costs more than the cipher on a small message; a thread keeps the key of
-    // the password it used last.
-    thread_local std::pair<QString, QByteArray> lastKey;
-    if (lastKey.second.isEmpty() || lastKey.first != aPassword)
-        lastKey = {aPassword,
-                   QCryptographicHash::hash(aPassword.toUtf8(), QCryptographicHash::Sha256)};
-    const QByteArray &key = lastKey.second;
-    const unsigned char iv[kBlock] = {};
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        &EVP_CIPHER_CTX_free);
-    if (!ctx || !aes256Cbc())
-        throw EWireError(QStringLiteral("AES envelope: cipher unavailable"));
-    if (EVP_CipherInit_ex(ctx.get(), aes256Cbc(), nullptr,
-                          reinterpret_cast<const unsigned char *>(key.constData()), iv,
-                          aEncrypt ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
-        throw EWireError(QStringLiteral("AES envelope: cipher could not be initialised"));
-    QByteArray out(aData.size() + kBlock, Qt::Uninitialized);
+public:
+    explicit TThreadCipher(bool aEncrypt)
+        : fEncrypt(aEncrypt)
+    {}
+
+    EVP_CIPHER_CTX *Ready(const QString &aPassword)
+    {
+        const unsigned char iv[kBlock] = {};
+        if (!fCtx || !aes256Cbc())
+            throw EWireError(QStringLiteral("AES envelope: cipher unavailable"));
+        if (fKey.isEmpty() || fPassword != aPassword) {
+            fKey.clear();
+            const QByteArray key =
+                QCryptographicHash::hash(aPassword.toUtf8(), QCryptographicHash::Sha256);
+            if (EVP_CipherInit_ex(fCtx.get(), aes256Cbc(), nullptr,
+                                  reinterpret_cast<const unsigned char *>(key.constData()), iv,
+                                  fEncrypt ? 1 : 0) != 1 ||
+                EVP_CIPHER_CTX_set_padding(fCtx.get(), 0) != 1)
+                throw EWireError(QStringLiteral("AES envelope: cipher could not be initialised"));
+            fPassword = aPassword;
+            fKey = key;
+        } else if (EVP_CipherInit_ex(fCtx.get(), nullptr, nullptr, nullptr, iv, -1) != 1) {
+            throw EWireError(QStringLiteral("AES envelope: cipher could not be initialised"));
+        }
+        return fCtx.get();
+    }
+
+    // A failed run leaves the context in an unknown state: the next one keys it afresh.
+    void Forget() { fKey.clear(); }
+
+private:
+    const bool fEncrypt;
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> fCtx{EVP_CIPHER_CTX_new(),
+                                                                         &EVP_CIPHER_CTX_free};
+    QString fPassword;
+    QByteArray fKey;
+};
+
+// Key and mode of the AES envelope. The platform publishes the padding and the
+// length prefix but not how the password becomes a key, nor the cipher mode.
+// Our reading, kept in exactly these two functions so a capture of the real
+// thing changes one place: AES-256, key = SHA-256 of the password's UTF-8 bytes,
+// CBC with an all-zero IV, no padding of the cipher itself (the envelope pads
+// with zero bytes before). Writes aData.size() bytes at aOut.
+void aesPayloadCrypt(const QString &aPassword, QByteArrayView aData, char *aOut, bool aEncrypt)
+{
+    thread_local TThreadCipher encrypter(true);
+    thread_local TThreadCipher decrypter(false);
+    TThreadCipher &cipher = aEncrypt ? encrypter : decrypter;
+    EVP_CIPHER_CTX *ctx = cipher.Ready(aPassword);
     int len1 = 0;
     int len2 = 0;
-    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len1,
+    if (EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char *>(aOut), &len1,
                          reinterpret_cast<const unsigned char *>(aData.data()),
                          int(aData.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + len1,
-                           &len2) != 1)
+        EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char *>(aOut) + len1, &len2) != 1 ||
+        len1 + len2 != aData.size()) {
+        cipher.Forget();
         throw EWireError(QStringLiteral("AES envelope: cipher failed"));
-    out.resize(len1 + len2);
-    return out;
-}
-
-QByteArray aesPayloadEncrypt(const QString &aPassword, QByteArrayView aPadded)
-{
-    return aesPayloadCrypt(aPassword, aPadded, true);
-}
-
-QByteArray aesPayloadDecrypt(const QString &aPassword, QByteArrayView aCipher)
-{
-    return aesPayloadCrypt(aPassword, aCipher, false);
+    }
 }
 
 } // namespace
@@ -133,11 +157,14 @@ QByteArray AesEnvelopeSeal(const QString &aPassword, QByteArrayView aMessage)
 {
     if (aMessage.size() > std::numeric_limits<qint32>::max() - kBlock)
         throw EWireError(QStringLiteral("AES envelope: message too large"));
-    QByteArray padded = aMessage.toByteArray();
-    padded.append((kBlock - padded.size() % kBlock) % kBlock, '\0');
-    QByteArray out(4, Qt::Uninitialized);
+    // The message padded with zero bytes to whole blocks, encrypted in place behind the
+    // length prefix.
+    const qsizetype padded = aMessage.size() + (kBlock - aMessage.size() % kBlock) % kBlock;
+    QByteArray out(4 + padded, '\0');
     qToLittleEndian(qint32(aMessage.size()), out.data());
-    out.append(aesPayloadEncrypt(aPassword, padded));
+    if (!aMessage.isEmpty())
+        std::memcpy(out.data() + 4, aMessage.data(), aMessage.size());
+    aesPayloadCrypt(aPassword, QByteArrayView(out).sliced(4), out.data() + 4, true);
     return out;
 }
 
@@ -151,7 +178,8 @@ QByteArray AesEnvelopeOpen(const QString &aPassword, QByteArrayView aPayload)
         throw EWireError(QStringLiteral("AES envelope: cipher text is not a multiple of 16 bytes"));
     if (length < 0 || length > cipher.size())
         throw EWireError(QStringLiteral("AES envelope: invalid message length %1").arg(length));
-    QByteArray plain = aesPayloadDecrypt(aPassword, cipher);
+    QByteArray plain(cipher.size(), Qt::Uninitialized);
+    aesPayloadCrypt(aPassword, cipher, plain.data(), false);
     plain.truncate(length);
     return plain;
 }

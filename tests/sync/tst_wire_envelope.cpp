@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <thread>
+
 using namespace ROWire;
 
 namespace {
@@ -67,6 +69,28 @@ private slots:
         QVERIFY(opened.Enveloped);
         QCOMPARE(opened.Message.size(), message.size());
         QVERIFY(!HasMessageSignature(opened.Message));
+    }
+
+    // The cipher keeps its context per thread: every message must still start a fresh
+    // chain with the key of its own password, whatever the thread sealed or opened before.
+    void everyMessageStartsAFreshChain()
+    {
+        const QString other = QStringLiteral("anderes Passwort");
+        const QByteArray message = pattern(100);
+        QByteArray fresh;
+        QByteArray freshOther;
+        std::thread([&] { fresh = AesEnvelopeSeal(kPassword, message); }).join();
+        std::thread([&] { freshOther = AesEnvelopeSeal(other, message); }).join();
+        QVERIFY(fresh != freshOther);
+
+        QCOMPARE(AesEnvelopeSeal(kPassword, message), fresh);
+        QCOMPARE(AesEnvelopeSeal(kPassword, message), fresh);
+        QCOMPARE(AesEnvelopeOpen(kPassword, fresh), message);
+        QCOMPARE(AesEnvelopeSeal(other, message), freshOther);
+        QCOMPARE(AesEnvelopeOpen(other, freshOther), message);
+        QCOMPARE(AesEnvelopeSeal(kPassword, message), fresh);
+        QCOMPARE(AesEnvelopeOpen(kPassword, fresh), message);
+        QCOMPARE(AesEnvelopeOpen(kPassword, fresh), message);
     }
 
     void markerWithInt32LengthIsAccepted()
