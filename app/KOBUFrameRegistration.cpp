@@ -15,6 +15,7 @@
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
 #include "KOBUUIFMXFrameTournamentFees.h"
+#include "KOBUUIFMXFrameTournamentVersion.h"
 #include "KOBUUIHandlerFMX.h"
 
 void RegisterFrames()
@@ -35,4 +36,6 @@ void RegisterFrames()
                  FrameClassOf<TKOBUFMXFrameObjContexts>());
     // A version scope shows its sub modules' views only.
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
+    registry.Add(&TKOBUModuleTournamentHeader::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameTournamentVersion>());
 }

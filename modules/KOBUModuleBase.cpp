@@ -74,44 +74,61 @@ QString TKOBUModuleBase::Category() const
 
 void TKOBUModuleBase::Select() {}
 
+TKOBUSaveReport &TKOBUSaveReport::operator+=(const TKOBUSaveReport &aOther)
+{
+    Saved += aOther.Saved;
+    Sent += aOther.Sent;
+    NotSent += aOther.NotSent;
+    LocalErrors += aOther.LocalErrors;
+    Failed += aOther.Failed;
+    RemoteErrors += aOther.RemoteErrors;
+    return *this;
+}
+
 TKOBUSaveReport TKOBUModuleBase::SaveModels()
+{
+    TKOBUSaveReport report;
+    for (TKOBUModelBase *model : FModels.Values())
+        report += SaveModel(model);
+    return report;
+}
+
+TKOBUSaveReport TKOBUModuleBase::SaveModel(TKOBUModelBase *aModel)
 {
     TKOBUSaveReport report;
     TKOBUModelPersistancyHandler *local = GetPersistancyHandlerLocal();
     TKOBUModelPersistancyHandler *remote = GetPersistancyHandler();
-    for (TKOBUModelBase *model : FModels.Values()) {
-        TKOBUModelBase *T = nullptr;
-        TKOBUSyncArgs args;
-        try {
-            T = model->GetModelToSave();
-            args = T->GetArgsToSaveOnSync();
-        } catch (const std::exception &e) {
-            report.RemoteErrors << errorText(e);
+    TKOBUModelBase *T = nullptr;
+    TKOBUSyncArgs args;
+    try {
+        T = aModel->GetModelToSave();
+        args = T->GetArgsToSaveOnSync();
+    } catch (const std::exception &e) {
+        report.RemoteErrors << errorText(e);
+        ++report.Failed;
+        return report;
+    }
+    // A model that was never loaded must not overwrite what is stored; a header's
+    // status save (five arguments) carries no model data.
+    if (T->Status() == TKOBUModelStatus::vmsUnknown && args.size() != 5) {
+        ++report.NotSent;
+        return report;
+    }
+    // Local first: an error of the file system is reported, the remote save still runs.
+    try {
+        if (local && local->SaveModel(T, {}))
+            ++report.Saved;
+    } catch (const std::exception &e) {
+        report.LocalErrors << errorText(e);
+    }
+    try {
+        if (remote && remote->SaveModel(T, args))
+            ++report.Sent;
+        else
             ++report.Failed;
-            continue;
-        }
-        // A model that was never loaded must not overwrite what is stored; a header's
-        // status save (five arguments) carries no model data.
-        if (T->Status() == TKOBUModelStatus::vmsUnknown && args.size() != 5) {
-            ++report.NotSent;
-            continue;
-        }
-        // Local first: an error of the file system is reported, the remote save still runs.
-        try {
-            if (local && local->SaveModel(T, {}))
-                ++report.Saved;
-        } catch (const std::exception &e) {
-            report.LocalErrors << errorText(e);
-        }
-        try {
-            if (remote && remote->SaveModel(T, args))
-                ++report.Sent;
-            else
-                ++report.Failed;
-        } catch (const std::exception &e) {
-            report.RemoteErrors << errorText(e);
-            ++report.Failed;
-        }
+    } catch (const std::exception &e) {
+        report.RemoteErrors << errorText(e);
+        ++report.Failed;
     }
     return report;
 }

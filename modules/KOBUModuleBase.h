@@ -30,6 +30,7 @@ struct TKOBUSaveReport
     QStringList RemoteErrors;
 
     bool Ok() const { return NotSent == 0 && LocalErrors.isEmpty() && Failed == 0; }
+    TKOBUSaveReport &operator+=(const TKOBUSaveReport &aOther);
 };
 
 // Application logic behind one entry of the module list and one view. Modules form a
@@ -77,6 +78,8 @@ public:
     // except a header's status save, which carries no model data. Never throws: every
     // error is in the report.
     TKOBUSaveReport SaveModels();
+    // Saves one model of the module (the model its GetModelToSave names) the same way.
+    TKOBUSaveReport SaveModel(TKOBUModelBase *aModel);
 
     TKOBUModuleBase *Controller() const { return FController; }
     void SetController(TKOBUModuleBase *Value) { FController = Value; }

@@ -194,10 +194,7 @@ bool TKOBUFMXFrame::ButtonSaveClick()
         ShowMsgDlg(QStringLiteral("Nicht gesendet: Diese Daten wurden nie geladen und deshalb "
                                   "weder lokal noch auf dem KOBU-Server gespeichert."),
                    false, QStringLiteral("ACHTUNG"));
-    if (!report.LocalErrors.isEmpty())
-        ShowMsgDlg(QStringLiteral("Die Daten konnten nicht lokal gespeichert werden:\r\n") +
-                       report.LocalErrors.join(QStringLiteral("\r\n")),
-                   false, QStringLiteral("Fehler..."));
+    ShowLocalSaveErrors(report);
     if (report.Failed > 0)
         ShowMsgDlg(
             QStringLiteral("Die Daten konnten nicht auf dem KOBU-Server gespeichert werden.") +
@@ -210,4 +207,12 @@ bool TKOBUFMXFrame::ButtonSaveClick()
                      : QString()),
             false, QStringLiteral("ACHTUNG"));
     return report.Ok();
+}
+
+void TKOBUFMXFrame::ShowLocalSaveErrors(const TKOBUSaveReport &aReport)
+{
+    if (!aReport.LocalErrors.isEmpty())
+        ShowMsgDlg(QStringLiteral("Die Daten konnten nicht lokal gespeichert werden:\r\n") +
+                       aReport.LocalErrors.join(QStringLiteral("\r\n")),
+                   false, QStringLiteral("Fehler..."));
 }

@@ -25,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class TKOBUFMXFrame;
 class TKOBUModuleBase;
+struct TKOBUSaveReport;
 
 // One scope of the controller's stack.
 struct TKOBUControllerStackEntry
@@ -175,6 +176,9 @@ public:
     QWidget *PanelData = nullptr;
 
 protected:
+    // Shows the local errors of aReport as the save button shows them; nothing without.
+    static void ShowLocalSaveErrors(const TKOBUSaveReport &aReport);
+
     // Re-entrancy guard for subclasses.
     bool ButtonClicked = false;
 
