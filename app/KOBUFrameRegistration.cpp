@@ -3,12 +3,14 @@
 #include "KOBUModuleBase.h"
 #include "KOBUModuleEnvironment.h"
 #include "KOBUModuleLogin.h"
+#include "KOBUModuleObjWContext.h"
 #include "KOBUModuleProject.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUUIFMXFrameAdmin.h"
 #include "KOBUUIFMXFrameEnvironment.h"
 #include "KOBUUIFMXFrameInfo.h"
 #include "KOBUUIFMXFrameLogin.h"
+#include "KOBUUIFMXFrameObjContexts.h"
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
 #include "KOBUUIHandlerFMX.h"
@@ -25,6 +27,8 @@ void RegisterFrames()
                  FrameClassOf<TKOBUFmxFrameSettings>());
     registry.Add(&TKOBUModuleInfo::staticMetaObject, FrameClassOf<TKOBUFMXFrameInfo>());
     registry.Add(&TKOBUModuleProject::staticMetaObject, FrameClassOf<TKOBUFMXFrameProject>());
+    registry.Add(&TKOBUModuleObjWContexts::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameObjContexts>());
     // A version scope shows its sub modules' views only.
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
 }

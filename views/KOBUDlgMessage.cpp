@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -125,6 +127,94 @@ void TKOBUMsgDlg::keyPressEvent(QKeyEvent *event)
     }
 }
 
+TKOBUPopupDlg::TKOBUPopupDlg(QWidget *AOwner)
+    : QDialog(AOwner)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    PanelMessage = new QFrame(this);
+    PanelMessage->setObjectName(QStringLiteral("PanelMessage"));
+    static_cast<QFrame *>(PanelMessage)->setFrameShape(QFrame::Box);
+    LblError = new QLabel(PanelMessage);
+    LblError->setObjectName(QStringLiteral("LblError"));
+    LblError->setAlignment(Qt::AlignCenter);
+    LblError->setTextFormat(Qt::PlainText);
+    QFont lf = LblError->font();
+    lf.setPixelSize(16);
+    lf.setBold(true);
+    LblError->setFont(lf);
+
+    ButtonOK = new QPushButton(QStringLiteral("OK"), PanelMessage);
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonCancel = new QPushButton(QStringLiteral("Abbrechen"), PanelMessage);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ButtonCancel->setVisible(false);
+    for (QPushButton *b : {ButtonOK, ButtonCancel}) {
+        b->setFont(buttonFont());
+        b->setAutoDefault(false);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonCancel);
+    buttons->addWidget(ButtonOK);
+    buttons->addStretch(1);
+    auto *panelLayout = new QVBoxLayout(PanelMessage);
+    panelLayout->addWidget(LblError, 1);
+    panelLayout->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PanelMessage);
+
+    // A click on the message closes the popup as read.
+    PanelMessage->installEventFilter(this);
+    LblError->installEventFilter(this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(kTimeoutMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { done(mrNone); });
+    connect(ButtonOK, &QPushButton::clicked, this, [this] { done(mrYes); });
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+}
+
+void TKOBUPopupDlg::Prepare(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth)
+{
+    LblError->setText(aText);
+    ButtonCancel->setVisible(aWithCancel);
+    const QSize content = layout()->sizeHint();
+    const int w =
+        aWidth > 0 ? std::max(aWidth, ButtonOK->sizeHint().width() * 2 + 30) : content.width();
+    // The text's height plus room above and below it, and the buttons.
+    const int h = LblError->sizeHint().height() + 30 + ButtonOK->sizeHint().height() + 20;
+    setFixedSize(w, h);
+    if (aAnchor) {
+        const QPoint rightCentre =
+            aAnchor->mapToGlobal(QPoint(aAnchor->width(), aAnchor->height() / 2));
+        move(rightCentre.x(), rightCentre.y() - h / 2);
+    }
+}
+
+void TKOBUPopupDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    Timer1->start();
+}
+
+void TKOBUPopupDlg::done(int aResult)
+{
+    Timer1->stop();
+    QDialog::done(aResult);
+}
+
+bool TKOBUPopupDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == PanelMessage || watched == LblError) &&
+        event->type() == QEvent::MouseButtonRelease) {
+        done(mrOk);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 namespace {
 
 // Builds the dialog as both helpers need it: owner, caption and sizeable border. The
@@ -178,6 +268,18 @@ QString TKOBUWidgetDialogService::SaveFileName(const QString &aCaption, const QS
     return QFileDialog::getSaveFileName(KOBUDialogs::Owner(), aCaption, aDir, aFilter);
 }
 
+int TKOBUWidgetDialogService::PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor,
+                                       int aWidth)
+{
+    QWidget *owner = aAnchor ? aAnchor->window() : KOBUDialogs::Owner();
+    QPointer<TKOBUPopupDlg> dlg = new TKOBUPopupDlg(owner);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->Prepare(aText, aWithCancel, aAnchor, aWidth);
+    const int result = dlg->exec();
+    // Closed with its owner: nobody answered.
+    return dlg ? result : mrNone;
+}
+
 std::shared_ptr<TKOBUDialogService> KOBUMakeWidgetDialogService()
 {
     return std::make_shared<TKOBUWidgetDialogService>();
@@ -229,4 +331,9 @@ int ShowMsgDlg(const QString &aText, bool aWithCancel, const QString &aCaption, 
 void ShowAlertDlg(const QString &aText, const QString &aCaption)
 {
     RunOnGuiThread([&] { KOBUDialogs::Service::Get()->AlertDlg(aText, aCaption); }, true);
+}
+
+int ShowPopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth)
+{
+    return KOBUDialogs::Service::Get()->PopupDlg(aText, aWithCancel, aAnchor, aWidth);
 }

@@ -10,10 +10,13 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 
-// Modal result values of the message dialog.
+// Modal result values of the message dialog and the popup.
+constexpr int mrNone = 0;
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
+constexpr int mrYes = 6;
 
 // The program's one message form: a large text, "OK" and, for questions, "Abbrechen".
 class TKOBUMsgDlg : public QDialog
@@ -48,6 +51,37 @@ private:
     QWidget *LayoutRight = nullptr;
 };
 
+// A small message that pops up beside a control: a bold centred text, "OK" and, for a
+// question, "Abbrechen". Shown modally; closes by itself after ten seconds.
+// Results: mrYes (the "OK" button), mrOk (a click on the text), mrCancel ("Abbrechen"),
+// mrNone (the timer).
+class TKOBUPopupDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TKOBUPopupDlg(QWidget *AOwner = nullptr);
+
+    // How long the popup stays without an answer.
+    static constexpr int kTimeoutMs = 10000;
+
+    // The text, the question's "Abbrechen", the width (<= 0: as wide as the text needs;
+    // the height always follows the text) and the place: at the right centre of aAnchor.
+    void Prepare(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth);
+
+    QWidget *PanelMessage = nullptr;
+    QLabel *LblError = nullptr;
+    QPushButton *ButtonOK = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    void done(int aResult) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 // Every message, question and file choice of the program goes through one replaceable
 // service, so tests can answer them and read their texts.
 class TKOBUDialogService
@@ -63,6 +97,8 @@ public:
                                  const QString &aFilter) = 0;
     virtual QString SaveFileName(const QString &aCaption, const QString &aDir,
                                  const QString &aFilter) = 0;
+    // The popup beside aAnchor (see TKOBUPopupDlg): mrYes, mrOk, mrCancel or mrNone.
+    virtual int PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth) = 0;
 };
 
 // The real dialogs, owned by the main window (the owner may be none).
@@ -76,6 +112,7 @@ public:
                          const QString &aFilter) override;
     QString SaveFileName(const QString &aCaption, const QString &aDir,
                          const QString &aFilter) override;
+    int PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth) override;
 };
 
 // The real dialogs (made the first time a message is shown without a replacement).
@@ -102,3 +139,5 @@ int ShowMsgDlg(const QString &aText, bool aWithCancel = false, const QString &aC
                bool aIgnoreKeys = false);
 // A warning in orange.
 void ShowAlertDlg(const QString &aText, const QString &aCaption = {});
+// The popup beside aAnchor (GUI thread only); see TKOBUPopupDlg for the results.
+int ShowPopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth);

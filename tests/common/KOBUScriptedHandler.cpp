@@ -145,6 +145,32 @@ bool TKOBUScriptedHandler::SaveModel(TKOBUModelBase *, const TKOBUSyncArgs &Args
     return !fFailedSaves.contains(key);
 }
 
+void TKOBUScriptedHandler::AnswerIBAN(const QString &aIBAN, const TKOBUIBANCheck &aAnswer)
+{
+    QMutexLocker lock(&fMutex);
+    fIBANs.insert(aIBAN, aAnswer);
+}
+
+void TKOBUScriptedHandler::AnswerBIC(const QString &aBIC, const TKOBUBICCheck &aAnswer)
+{
+    QMutexLocker lock(&fMutex);
+    fBICs.insert(aBIC, aAnswer);
+}
+
+TKOBUIBANCheck TKOBUScriptedHandler::CheckIBAN(const QString &aIBAN)
+{
+    QMutexLocker lock(&fMutex);
+    fCalls.append({QStringLiteral("IBAN ") + aIBAN, QThread::currentThread()});
+    return fIBANs.value(aIBAN);
+}
+
+TKOBUBICCheck TKOBUScriptedHandler::CheckBIC(const QString &aBIC)
+{
+    QMutexLocker lock(&fMutex);
+    fCalls.append({QStringLiteral("BIC ") + aBIC, QThread::currentThread()});
+    return fBICs.value(aBIC);
+}
+
 QList<TKOBUScriptedHandler::Call> TKOBUScriptedHandler::Calls() const
 {
     QMutexLocker lock(&fMutex);

@@ -23,7 +23,7 @@ class TKOBUScriptedHandler : public TKOBUModelPersistancyHandler
 public:
     struct Call
     {
-        QString text; // "LOAD <typ> <key> <lv> '<version>'" or "SAVE <key> <typ> ..."
+        QString text; // "LOAD <typ> <key> <lv> '<version>'", "SAVE <key> <typ> ...", "IBAN ..."
         QThread *thread = nullptr;
     };
 
@@ -39,6 +39,10 @@ public:
     // "CTOUP"), catalogues ("CAT": the one valid on the day asked for), value objects and
     // the settings ("TSET", every key).
     void AnswerFromDemoData();
+    // What the bank look-ups answer for this IBAN or BIC; without an entry they stay
+    // unanswered (as without a connection).
+    void AnswerIBAN(const QString &aIBAN, const TKOBUIBANCheck &aAnswer);
+    void AnswerBIC(const QString &aBIC, const TKOBUBICCheck &aAnswer);
     // Saves of (aTyp, aKey) answer false.
     void FailSave(const QString &aTyp, const QString &aKey);
     // Each load first takes one permit of aGate (none: loads do not wait).
@@ -47,6 +51,9 @@ public:
     bool LoadModel(TKOBUModelBase *aModel, const QString &aKey, const QString &aTyp, int aLV,
                    const QString &aProgVersion) override;
     bool SaveModel(TKOBUModelBase *aModel, const TKOBUSyncArgs &Args) override;
+    // Recorded as "IBAN <iban>" and "BIC <bic>".
+    TKOBUIBANCheck CheckIBAN(const QString &aIBAN) override;
+    TKOBUBICCheck CheckBIC(const QString &aBIC) override;
 
     QList<Call> Calls() const;
     // The texts of the calls, optionally only those starting with aPrefix.
@@ -69,6 +76,8 @@ private:
     // Catalogues by their first valid day (yyyymmdd).
     std::map<QString, QString> fCatalogues;
     QList<TKey> fFailedSaves;
+    QHash<QString, TKOBUIBANCheck> fIBANs;
+    QHash<QString, TKOBUBICCheck> fBICs;
     QList<Call> fCalls;
     QList<TKOBUSyncArgs> fSaved;
     std::atomic<QSemaphore *> fGate{nullptr};

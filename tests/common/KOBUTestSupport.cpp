@@ -49,13 +49,23 @@ TKOBURecordingDialogs::Guard::Guard()
 int TKOBURecordingDialogs::MessageDlg(const QString &aText, bool aWithCancel,
                                       const QString &aCaption, bool)
 {
-    messages.append({aText, aCaption, aWithCancel, false, QThread::currentThread()});
+    Message m;
+    m.text = aText;
+    m.caption = aCaption;
+    m.withCancel = aWithCancel;
+    m.thread = QThread::currentThread();
+    messages.append(m);
     return answers.isEmpty() ? mrOk : answers.dequeue();
 }
 
 void TKOBURecordingDialogs::AlertDlg(const QString &aText, const QString &aCaption)
 {
-    messages.append({aText, aCaption, false, true, QThread::currentThread()});
+    Message m;
+    m.text = aText;
+    m.caption = aCaption;
+    m.alert = true;
+    m.thread = QThread::currentThread();
+    messages.append(m);
 }
 
 QString TKOBURecordingDialogs::OpenFileName(const QString &, const QString &, const QString &)
@@ -66,6 +76,22 @@ QString TKOBURecordingDialogs::OpenFileName(const QString &, const QString &, co
 QString TKOBURecordingDialogs::SaveFileName(const QString &, const QString &, const QString &)
 {
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+int TKOBURecordingDialogs::PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor,
+                                    int aWidth)
+{
+    Message m;
+    m.text = aText;
+    m.withCancel = aWithCancel;
+    m.thread = QThread::currentThread();
+    m.popup = true;
+    m.anchor = aAnchor ? aAnchor->objectName() : QString();
+    m.width = aWidth;
+    messages.append(m);
+    if (onPopup)
+        onPopup();
+    return popupAnswers.isEmpty() ? mrYes : popupAnswers.dequeue();
 }
 
 QStringList TKOBURecordingDialogs::texts() const

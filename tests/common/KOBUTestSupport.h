@@ -10,7 +10,9 @@
 #include <QQueue>
 #include <QStringList>
 #include <QThread>
+#include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // Replaces the program's dialogs while it lives: records every message and answers
@@ -25,6 +27,9 @@ public:
         bool withCancel = false;
         bool alert = false;
         QThread *thread = nullptr; // the thread the dialog was shown on
+        bool popup = false;
+        QString anchor; // a popup's anchor (its object name)
+        int width = 0;  // a popup's width
     };
 
     // Installs a recorder and returns it; the previous service comes back when the
@@ -46,9 +51,14 @@ public:
     void AlertDlg(const QString &aText, const QString &aCaption) override;
     QString OpenFileName(const QString &, const QString &, const QString &) override;
     QString SaveFileName(const QString &, const QString &, const QString &) override;
+    // Recorded as a message with popup set; answered from popupAnswers (mrYes, the "OK"
+    // button, when it is empty). onPopup, when set, runs while the popup is "open".
+    int PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth) override;
 
     QList<Message> messages;
     QQueue<int> answers;
+    QQueue<int> popupAnswers;
+    std::function<void()> onPopup;
     QQueue<QString> fileNames;
 
     QStringList texts() const;
