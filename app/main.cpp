@@ -1,5 +1,6 @@
 #include "HvkJSONObjects.h"
 #include "KOBUApplication.h"
+#include "KOBUCrashReport.h"
 #include "KOBUDlgMain.h"
 #include "KOBUFrameRegistration.h"
 #include "KOBUGuiThread.h"
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     TKOBUApplication app(argc, argv);
+    KOBUCrashReports::InstallTerminateHandler();
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [] { KOBUGuiThread::SetClosingDown(true); });
     RegisterContactModels();

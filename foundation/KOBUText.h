@@ -145,4 +145,8 @@ QString FromCp1252(const QByteArray &bytes);
 // above U+10FFFF, no cut-off sequence).
 bool IsValidUtf8(const QByteArray &bytes);
 
+// The longest beginning of `text` whose UTF-8 form has at most `maxBytes` bytes; it
+// never ends inside a character (a surrogate pair stays whole or goes whole).
+QString LeftUtf8(const QString &text, qsizetype maxBytes);
+
 } // namespace KOBUText

@@ -2,6 +2,7 @@
 
 #include "KOBUClock.h"
 #include "KOBUError.h"
+#include "KOBUText.h"
 #include "SyncBankCheck.h"
 #include "SyncServerLogging.h"
 
@@ -408,20 +409,64 @@ TSyncFunctionResult TKOBUSyncFunctions::sepa(const TSyncFunctionCall &aCall)
 }
 
 // ---- EXCEPTION (federation, message, class, number, report; screenshot in the stream)
+//
+// Anyone may send a report, logged in or not, so what one stores is bounded: the texts
+// are cut, a screenshot that is no PNG or too large is dropped, each client id and each
+// address may send a few per hour, and only the newest reports are kept.
+
+namespace {
+
+const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
+
+QString cutReport(const QString &aReport)
+{
+    static const QString mark = QStringLiteral("\r\n[Bericht gekürzt]");
+    const qsizetype max = TKOBUSyncFunctions::kMaxReportBytes;
+    if (aReport.size() * 3 <= max || aReport.toUtf8().size() <= max)
+        return aReport;
+    return KOBUText::LeftUtf8(aReport, max - mark.toUtf8().size()) + mark;
+}
+
+// The key of a peer address: an IPv6 host commonly has a whole /64 network to itself,
+// so that network counts as one address.
+QString peerKey(const QHostAddress &aPeer)
+{
+    bool isV4 = false;
+    const quint32 v4 = aPeer.toIPv4Address(&isV4);
+    if (isV4)
+        return QStringLiteral("a:") + QHostAddress(v4).toString();
+    if (aPeer.protocol() == QAbstractSocket::IPv6Protocol) {
+        const Q_IPV6ADDR v6 = aPeer.toIPv6Address();
+        return QStringLiteral("a:") +
+               QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(v6.c), 8).toHex()) +
+               QStringLiteral("::/64");
+    }
+    return QStringLiteral("a:") + aPeer.toString();
+}
+
+} // namespace
 
 TSyncFunctionResult TKOBUSyncFunctions::exception(const TSyncFunctionCall &aCall)
 {
+    if (!fReportLimit.TryTake(
+            {QStringLiteral("c:") + aCall.ClientId.toString(), peerKey(aCall.Peer)})) {
+        qCWarning(lcSyncServer).noquote()
+            << "crash report refused: too many within the hour from" << aCall.Peer.toString();
+        return answer(false);
+    }
     TStoredException e;
     // The report's date is the server's date, with the clock offset.
     e.Date = SyncServerLibrary::ToSyncDateTime(KOBUClock::Now().date().addDays(fClockOffsetDays),
                                                KOBUClock::Now().time());
     e.Federation = aCall.Args.value(0).toInt();
-    e.Message = arg(aCall.Args, 1);
-    e.ErrorClass = arg(aCall.Args, 2);
-    e.Number = arg(aCall.Args, 3);
-    e.Report = arg(aCall.Args, 4);
-    e.Screenshot = aCall.TransportStream;
-    store().AddException(e);
+    e.Message = KOBUText::LeftUtf8(arg(aCall.Args, 1), kMaxMessageBytes);
+    e.ErrorClass = arg(aCall.Args, 2).left(kMaxNameChars);
+    e.Number = arg(aCall.Args, 3).left(kMaxNameChars);
+    e.Report = cutReport(arg(aCall.Args, 4));
+    if (aCall.TransportStream.size() <= kMaxScreenshotBytes &&
+        aCall.TransportStream.startsWith(kPngSignature))
+        e.Screenshot = aCall.TransportStream;
+    store().AddException(e, kKeptReports);
     return answer(true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SyncRateLimit.h"
 #include "SyncServerService.h"
 #include "SyncSessions.h"
 #include "SyncStore.h"
@@ -25,6 +26,18 @@ public:
     static constexpr int kMaxOfficials = 200;
     // Projects whose newest show text is kept in memory.
     static constexpr int kKeptVersions = 64;
+    // Crash reports: the longest report text and message (UTF-8 bytes) and error class
+    // and number (characters) stored; a longer report is cut and marked.
+    static constexpr qsizetype kMaxReportBytes = 256 * 1024;
+    static constexpr qsizetype kMaxMessageBytes = 4 * 1024;
+    static constexpr qsizetype kMaxNameChars = 256;
+    // A larger screenshot, or one that is no PNG, is dropped (the report is kept).
+    static constexpr qsizetype kMaxScreenshotBytes = 4 * 1024 * 1024;
+    // Reports taken per hour from one client id and from one address; beyond, the
+    // answer is false and nothing is stored.
+    static constexpr int kReportsPerHour = 10;
+    // Only the newest reports are kept.
+    static constexpr int kKeptReports = 500;
 
     // One store, used on its own thread only.
     TKOBUSyncFunctions(TSyncStore &aStore, int aSessionIdleMinutes, int aClockOffsetDays);
@@ -67,4 +80,6 @@ private:
     int fClockOffsetDays;
     std::mutex fNewestMutex;
     QHash<qint64, std::pair<qint64, QString>> fNewest; // project -> (version, text)
+    // Shared by every worker thread, so the limit holds across them.
+    TSyncHourlyLimit fReportLimit{kReportsPerHour};
 };

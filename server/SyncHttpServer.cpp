@@ -116,7 +116,8 @@ void installRoutes(QHttpServer &aHttp, TKOBUSyncServerService *aService, TSyncRe
                 [aService, aLog](const QHttpServerRequest &aRequest) {
                     QElapsedTimer timer;
                     timer.start();
-                    const TSyncBinOutcome out = aService->HandleBin(aRequest.body());
+                    const TSyncBinOutcome out =
+                        aService->HandleBin(aRequest.body(), aRequest.remoteAddress());
                     if (TSyncRequestLog::Enabled()) {
                         aLog->Add(
                             QStringLiteral("%1 %2 %3 %4 ms %5")

@@ -68,7 +68,8 @@ TROSyncDateTime TKOBUSyncServerService::ServerTime() const
                                              now.time());
 }
 
-TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest)
+TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest,
+                                                  const QHostAddress &aPeer)
 {
     if (aRequest.size() > fConfig.MaxRequestBytes) {
         TSyncBinOutcome out = exceptionReply(QUuid(), 413, QStringLiteral("Request too large"));
@@ -99,7 +100,7 @@ TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest)
     TSyncBinOutcome out;
     try {
         QString answerKey;
-        const TSyncResponse response = dispatch(request, &answerKey);
+        const TSyncResponse response = dispatch(request, aPeer, &answerKey);
         out = reply(request.ClientId, response, answerKey);
     } catch (const ESyncNotLoggedIn &e) {
         out =
@@ -123,7 +124,8 @@ TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest)
     return out;
 }
 
-TSyncResponse TKOBUSyncServerService::dispatch(const TSyncRequest &aRequest, QString *aAnswerKey)
+TSyncResponse TKOBUSyncServerService::dispatch(const TSyncRequest &aRequest,
+                                               const QHostAddress &aPeer, QString *aAnswerKey)
 {
     TSyncResponse resp;
     resp.Operation = aRequest.Operation;
@@ -141,7 +143,7 @@ TSyncResponse TKOBUSyncServerService::dispatch(const TSyncRequest &aRequest, QSt
             throw EKOBUError(QStringLiteral("Unknown function: %1").arg(aRequest.Func));
         TSyncFunctionResult result =
             handler(TSyncFunctionCall{aRequest.ClientId, aRequest.Func, aRequest.ClientIdent,
-                                      aRequest.Args, aRequest.TransportStream});
+                                      aRequest.Args, aRequest.TransportStream, aPeer});
         resp.Result = std::move(result.Result);
         resp.TransportStream = std::move(result.TransportStream);
         *aAnswerKey = result.AnswerKey;

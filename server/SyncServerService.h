@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -32,6 +33,8 @@ struct TSyncFunctionCall
     QString ClientIdent;
     ArrayOfVariant Args;
     QByteArray TransportStream;
+    // The address the request came from (null when it did not come over the network).
+    QHostAddress Peer;
 };
 
 struct TSyncFunctionResult
@@ -119,7 +122,8 @@ public:
 
     TROSyncDateTime ServerTime() const;
 
-    TSyncBinOutcome HandleBin(const QByteArray &aRequest);
+    // Answers one POST to /bin; aPeer is the address it came from.
+    TSyncBinOutcome HandleBin(const QByteArray &aRequest, const QHostAddress &aPeer = {});
 
 private:
     // Answers kept packed, by answer key.
@@ -132,7 +136,7 @@ private:
     TSyncBinOutcome exceptionReply(const QUuid &aClientId, int aStatus, const QString &aText,
                                    const QString &aClass = kErrorClass);
     SyncServerLibrary::TSyncResponse dispatch(const SyncServerLibrary::TSyncRequest &aRequest,
-                                              QString *aAnswerKey);
+                                              const QHostAddress &aPeer, QString *aAnswerKey);
 
     TSyncServerConfig fConfig;
     ROWire::TROAESEncryptionEnvelope fEnvelope;

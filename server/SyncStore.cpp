@@ -936,15 +936,22 @@ bool TSyncStore::HasBanksIn(const QString &aCountry)
 
 // ---- crash reports
 
-void TSyncStore::AddException(const TStoredException &aException)
+void TSyncStore::AddException(const TStoredException &aException, int aKeep)
 {
     assertOwnThread();
-    TStoreQuery(
-        *fStatements,
-        QStringLiteral("INSERT INTO crash_reports (date, federation, message, error_class, number, "
-                       "report, screenshot) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {aException.Date, aException.Federation, aException.Message, aException.ErrorClass,
-         aException.Number, aException.Report, aException.Screenshot});
+    InTransaction([&] {
+        TStoreQuery(*fStatements,
+                    QStringLiteral("INSERT INTO crash_reports (date, federation, message, "
+                                   "error_class, number, report, screenshot) VALUES (?, ?, ?, ?, "
+                                   "?, ?, ?)"),
+                    {aException.Date, aException.Federation, aException.Message,
+                     aException.ErrorClass, aException.Number, aException.Report,
+                     aException.Screenshot});
+        TStoreQuery(*fStatements,
+                    QStringLiteral("DELETE FROM crash_reports WHERE id <= (SELECT id FROM "
+                                   "crash_reports ORDER BY id DESC LIMIT 1 OFFSET ?)"),
+                    {qMax(0, aKeep)});
+    });
 }
 
 QList<TStoredException> TSyncStore::Exceptions(qint32 aStartFrom, TROSyncDateTime aFrom)

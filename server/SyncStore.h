@@ -178,7 +178,8 @@ public:
     std::optional<TBankEntry> BankByBic(const QString &aBic);
     bool HasBanksIn(const QString &aCountry);
 
-    void AddException(const TStoredException &aException);
+    // Stores a crash report; only the newest aKeep reports stay.
+    void AddException(const TStoredException &aException, int aKeep);
     QList<TStoredException> Exceptions(qint32 aStartFrom, TROSyncDateTime aFrom);
 
     // Anything else a user saves, by (key, type code).

@@ -117,6 +117,8 @@ TKOBUFMXFrameLogin::TKOBUFMXFrameLogin(QWidget *AOwner)
     EditPWD = new QLineEdit(centre);
     EditPWD->setObjectName(QStringLiteral("EditPWD"));
     EditPWD->setEchoMode(QLineEdit::Password);
+    // Black in crash report screenshots, also while the password is shown.
+    EditPWD->setProperty("kobuSecret", true);
     EditPWD->setAlignment(Qt::AlignCenter);
     EditPWD->setPlaceholderText(QStringLiteral(" - NeOn-Passwort hier eingeben -"));
     setPixelSize(EditPWD, 16);

@@ -1,5 +1,5 @@
 #include "KOBUApplication.h"
-#include "KOBUDlgMessage.h"
+#include "KOBUCrashReportFakes.h"
 #include "KOBUError.h"
 #include "KOBUTestSupport.h"
 
@@ -24,23 +24,6 @@ namespace {
     throw 42;
 }
 
-// A dialog service that records messages and, while one is open, runs a hook (what the
-// event loop of a modal dialog would deliver meanwhile).
-class THookedDialogs : public TKOBURecordingDialogs
-{
-public:
-    int MessageDlg(const QString &aText, bool aWithCancel, const QString &aCaption,
-                   bool aIgnoreKeys) override
-    {
-        const int result =
-            TKOBURecordingDialogs::MessageDlg(aText, aWithCancel, aCaption, aIgnoreKeys);
-        if (whileOpen)
-            std::exchange(whileOpen, {})();
-        return result;
-    }
-    std::function<void()> whileOpen;
-};
-
 } // namespace
 
 class TestApplication : public QObject
@@ -48,34 +31,28 @@ class TestApplication : public QObject
     Q_OBJECT
 
 private:
-    std::shared_ptr<THookedDialogs> fDialogs;
-    std::optional<KOBUDialogs::Service::TScoped> fScoped;
+    std::optional<TCrashReportSeams> fSeams;
 
 private slots:
-    void init()
-    {
-        fDialogs = std::make_shared<THookedDialogs>();
-        fScoped.emplace(fDialogs);
-    }
+    void init() { fSeams.emplace(); }
 
-    void cleanup()
-    {
-        fScoped.reset();
-        fDialogs.reset();
-    }
+    void cleanup() { fSeams.reset(); }
 
     void anEscapedErrorIsShownAndTheProgramGoesOn_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("fromClick");
+        QTest::addColumn<QString>("errorClass");
         QTest::addColumn<QString>("shown");
         for (bool click : {false, true}) {
             const char *source = click ? "click" : "timer";
-            QTest::addRow("EKOBUError from a %s", source)
-                << "EKOBUError" << click << "Prüfung nicht gefunden";
+            QTest::addRow("EKOBUError from a %s", source) << "EKOBUError" << click << "EKOBUError"
+                                                          << "Prüfung nicht gefunden";
             QTest::addRow("std::exception from a %s", source)
-                << "std::exception" << click << "vector::_M_range_check";
-            QTest::addRow("int from a %s", source) << "int" << click << "Unbekannter Fehler";
+                << "std::exception" << click << "std::runtime_error"
+                << "vector::_M_range_check";
+            QTest::addRow("int from a %s", source) << "int" << click << "unbekannt"
+                                                   << "Unbekannter Fehler";
         }
     }
 
@@ -83,8 +60,10 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(bool, fromClick);
+        QFETCH(QString, errorClass);
         QFETCH(QString, shown);
-        QTest::ignoreMessage(QtCriticalMsg, qPrintable("uncaught error: " + shown));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             qPrintable("uncaught error: " + errorClass + " " + shown));
 
         int fired = 0;
         QTimer timer;
@@ -111,27 +90,27 @@ private slots:
         // Later events still arrive: the second click, the timer's next rounds.
         QTRY_VERIFY(fired >= 2);
         timer.stop();
-        QCOMPARE(fDialogs->texts(),
-                 QStringList{"Es ist ein unerwarteter Fehler aufgetreten:\r\n" + shown +
-                             "\r\n\r\nKOBU arbeitet weiter. Bitte prüfen Sie Ihre letzte "
-                             "Eingabe."});
-        QCOMPARE(fDialogs->messages[0].caption, QStringLiteral("Fehler..."));
-        QVERIFY(!fDialogs->messages[0].withCancel);
+        QCOMPARE(fSeams->dialog->shown.size(), 1);
+        QCOMPARE(fSeams->dialog->shown[0].Description,
+                 "Ein Fehlerreport wurde an Halvik versendet.\r\nBitte starten Sie KOBU "
+                 "neu.\r\n\r\nFehlertyp: " +
+                     errorClass + "\r\nMessage: " + shown);
+        QCOMPARE(fSeams->sender->calls.size(), 1);
     }
 
-    // A second error while the first message is open is logged, not shown on top; once
-    // the message is closed the next error is shown again.
+    // A second error while the first report is open is logged, not shown on top; once
+    // the report is closed the next error is shown again.
     void anErrorWhileTheMessageIsOpenIsOnlyLogged()
     {
-        QTest::ignoreMessage(QtCriticalMsg, "uncaught error: erster");
-        QTest::ignoreMessage(QtCriticalMsg, "uncaught error: zweiter");
-        QTest::ignoreMessage(QtCriticalMsg, "uncaught error: dritter");
+        QTest::ignoreMessage(QtCriticalMsg, "uncaught error: EKOBUError erster");
+        QTest::ignoreMessage(QtCriticalMsg, "uncaught error: EKOBUError zweiter");
+        QTest::ignoreMessage(QtCriticalMsg, "uncaught error: EKOBUError dritter");
         QTimer first;
         first.setSingleShot(true);
         QObject::connect(&first, &QTimer::timeout,
                          [] { throw EKOBUError(QStringLiteral("erster")); });
         bool secondRan = false;
-        fDialogs->whileOpen = [&] {
+        fSeams->dialog->whileOpen = [&] {
             QTimer inner;
             inner.setSingleShot(true);
             QObject::connect(&inner, &QTimer::timeout, [&] {
@@ -142,16 +121,17 @@ private slots:
             QTRY_VERIFY(secondRan);
         };
         first.start(0);
-        QTRY_COMPARE(fDialogs->messages.size(), 1);
+        QTRY_COMPARE(fSeams->dialog->shown.size(), 1);
         QTRY_VERIFY(secondRan);
-        QVERIFY(fDialogs->texts()[0].contains(QStringLiteral("erster")));
+        QVERIFY(fSeams->dialog->shown[0].Description.contains(QStringLiteral("erster")));
 
         first.disconnect();
         QObject::connect(&first, &QTimer::timeout,
                          [] { throw EKOBUError(QStringLiteral("dritter")); });
         first.start(0);
-        QTRY_COMPARE(fDialogs->messages.size(), 2);
-        QVERIFY(fDialogs->texts()[1].contains(QStringLiteral("dritter")));
+        QTRY_COMPARE(fSeams->dialog->shown.size(), 2);
+        QVERIFY(fSeams->dialog->shown[1].Description.contains(QStringLiteral("dritter")));
+        QCOMPARE(fSeams->sender->calls.size(), 2);
     }
 };
 

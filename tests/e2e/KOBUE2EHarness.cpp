@@ -244,3 +244,9 @@ std::unique_ptr<THvkKobuTournamentData> TKOBUE2EReader::Show(qint64 aID)
         return {};
     return show;
 }
+
+ArrayOfException TKOBUE2EReader::Exceptions()
+{
+    auto *ro = static_cast<THvkSyncClientConnectorRO *>(fConnector.get());
+    return ro->ROConnector()->Service()->GetExceptions(0, 0);
+}

@@ -4,6 +4,8 @@
 #include "KOBUServerProcess.h"
 #include "KOBUTestSupport.h"
 
+#include "SyncServerLibrary_Intf.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -103,6 +105,8 @@ public:
     int VersionCount(qint64 aID);
     // The show the server answers for "VERSION" (its last version, else the prepared show).
     std::unique_ptr<THvkKobuTournamentData> Show(qint64 aID);
+    // The crash reports the server keeps (an administrator's GetExceptions).
+    ArrayOfException Exceptions();
 
 private:
     std::unique_ptr<THvSyncClientConnectorBase> fConnector;

@@ -395,6 +395,32 @@ private slots:
         QFETCH(bool, valid);
         QCOMPARE(IsValidUtf8(bytes), valid);
     }
+
+    void leftUtf8_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QString>("expected");
+        const QString horse = QStringLiteral("a\U0001F434b"); // a, 4-byte horse, b
+        QTest::newRow("fits") << QStringLiteral("abc") << 3 << QStringLiteral("abc");
+        QTest::newRow("ascii cut") << QStringLiteral("abcdef") << 4 << QStringLiteral("abcd");
+        QTest::newRow("umlaut not split") << QStringLiteral("aü") << 2 << QStringLiteral("a");
+        QTest::newRow("umlaut whole") << QStringLiteral("aü") << 3 << QStringLiteral("aü");
+        QTest::newRow("pair not split") << horse << 4 << QStringLiteral("a");
+        QTest::newRow("pair whole") << horse << 5 << horse.left(3);
+        QTest::newRow("lone surrogate counts 3")
+            << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")) << 4
+            << (QStringLiteral("a") + QChar(0xD800));
+        QTest::newRow("zero") << QStringLiteral("abc") << 0 << QString();
+    }
+    void leftUtf8()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxBytes);
+        QFETCH(QString, expected);
+        QCOMPARE(LeftUtf8(text, maxBytes), expected);
+        QVERIFY(LeftUtf8(text, maxBytes).toUtf8().size() <= maxBytes);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestText)

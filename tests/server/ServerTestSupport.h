@@ -118,6 +118,8 @@ public:
     }
 
     QTemporaryDir Dir;
+    // The address the requests come from.
+    QHostAddress Peer{QHostAddress::LocalHost};
     TSyncStore Store;
     std::unique_ptr<TKOBUSyncServerService> Service;
     std::unique_ptr<TKOBUSyncFunctions> Functions;
@@ -130,7 +132,7 @@ private:
         const QByteArray sealed = ROWire::ComposeEnvelope(
             QStringLiteral("AES"),
             ROWire::AesEnvelopeSeal(password, SyncServerLibrary::WriteRequest(aRequest, true)));
-        const TSyncBinOutcome bin = Service->HandleBin(sealed);
+        const TSyncBinOutcome bin = Service->HandleBin(sealed, Peer);
         ROWire::TROAESEncryptionEnvelope env;
         env.Password = password;
         ROWire::TROBinMessage msg;

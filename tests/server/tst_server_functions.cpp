@@ -11,6 +11,18 @@ using namespace SyncServerLibrary;
 namespace {
 
 const QString kNoSession = QStringLiteral("Nicht angemeldet: bitte melden Sie sich an.");
+// The eight bytes every PNG file begins with.
+const QByteArray kPng("\x89PNG\r\n\x1A\n", 8);
+
+// Sends a crash report with aReport and aShot, from a new client id unless one is given.
+TCallOutcome sendReport(TServerFixture &f, const QString &aReport = QStringLiteral("Bericht"),
+                        const QByteArray &aShot = {}, QUuid aClient = QUuid::createUuid())
+{
+    return f.Call(aClient, QStringLiteral("EXCEPTION"),
+                  {111, QStringLiteral("Meldung"), QStringLiteral("EValueError"),
+                   QStringLiteral("1"), aReport},
+                  aShot);
+}
 
 QString showJson(const QString &aComment)
 {
@@ -174,12 +186,12 @@ private slots:
             f.Call(QUuid::createUuid(), QStringLiteral("EXCEPTION"),
                    {111, QStringLiteral("Zugriffsverletzung"), QStringLiteral("EAccessViolation"),
                     QStringLiteral("7"), QStringLiteral("Bericht\r\nZeile 2")},
-                   QByteArray("\x89PNG-bytes", 10));
+                   kPng + "-bytes");
         QVERIFY2(out.Ok, qPrintable(out.Error));
         QCOMPARE(out.Result, QVariant(true));
         const QList<TStoredException> stored = f.Store.Exceptions(0, 0);
         QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored[0].Screenshot, QByteArray("\x89PNG-bytes", 10));
+        QCOMPARE(stored[0].Screenshot, kPng + "-bytes");
         QCOMPARE(stored[0].ErrorClass, QStringLiteral("EAccessViolation"));
         QCOMPARE(stored[0].Date, ToSyncDateTime(QDate(2025, 3, 2), QTime(12, 0)));
 
@@ -194,6 +206,116 @@ private slots:
         QCOMPARE(reports[0].Report, std::optional<QByteArray>(QByteArray("Bericht\r\nZeile 2")));
         req.Date = ToSyncDateTime(QDate(2025, 3, 3), QTime(0, 0));
         QCOMPARE(f.Send(req).Exceptions.size(), 0);
+    }
+
+    void crashReportsAreBounded_data()
+    {
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QByteArray>("shot");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QByteArray>("storedShot");
+        QTest::addColumn<qsizetype>("messageSize");
+        QTest::addColumn<qsizetype>("classSize");
+
+        const QString mark = QStringLiteral("\r\n[Bericht gekürzt]");
+        const auto args = [](const QString &aReport, const QString &aMessage = QStringLiteral("M"),
+                             const QString &aClass = QStringLiteral("C")) {
+            return QVariantList{111, aMessage, aClass, aClass, aReport};
+        };
+        const QString big(300 * 1024, QLatin1Char('x'));
+        const QString cut = big.left(256 * 1024 - mark.toUtf8().size()) + mark;
+        const QByteArray png = kPng + QByteArray(100, 'p');
+        const QByteArray hugePng = kPng + QByteArray(5 * 1024 * 1024, 'p');
+
+        QTest::newRow("300 KiB report cut with the mark")
+            << args(big) << png << cut << png << qsizetype(1) << qsizetype(1);
+        QTest::newRow("256 KiB report kept whole")
+            << args(big.left(256 * 1024)) << png << big.left(256 * 1024) << png << qsizetype(1)
+            << qsizetype(1);
+        QTest::newRow("5 MiB PNG dropped, report kept")
+            << args(QStringLiteral("R")) << hugePng << QStringLiteral("R") << QByteArray()
+            << qsizetype(1) << qsizetype(1);
+        QTest::newRow("no PNG dropped, report kept")
+            << args(QStringLiteral("R")) << QByteArray("GIF89a-bytes") << QStringLiteral("R")
+            << QByteArray() << qsizetype(1) << qsizetype(1);
+        QTest::newRow("long message and class cut")
+            << args(QStringLiteral("R"), QString(10000, QLatin1Char('m')),
+                    QString(1000, QLatin1Char('c')))
+            << QByteArray() << QStringLiteral("R") << QByteArray() << qsizetype(4096)
+            << qsizetype(256);
+    }
+    void crashReportsAreBounded()
+    {
+        QFETCH(QVariantList, args);
+        QFETCH(QByteArray, shot);
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 1), QTime(12, 0))));
+        TServerFixture f;
+        const TCallOutcome out =
+            f.Call(QUuid::createUuid(), QStringLiteral("EXCEPTION"), args, shot);
+        QVERIFY2(out.Ok, qPrintable(out.Error));
+        QCOMPARE(out.Result, QVariant(true));
+        const QList<TStoredException> stored = f.Store.Exceptions(0, 0);
+        QCOMPARE(stored.size(), 1);
+        QTEST(stored[0].Report, "report");
+        QTEST(stored[0].Screenshot, "storedShot");
+        QTEST(stored[0].Message.size(), "messageSize");
+        QTEST(stored[0].ErrorClass.size(), "classSize");
+        QTEST(stored[0].Number.size(), "classSize");
+    }
+
+    void crashReportsPerHourAreLimited()
+    {
+        QDateTime now(QDate(2025, 3, 1), QTime(12, 0));
+        KOBUClock::Scoped clock(KOBUClock::From([&now] { return now; }));
+        TServerFixture f;
+        const auto sent = [&f](const QUuid &aClient = QUuid::createUuid()) {
+            const TCallOutcome out = sendReport(f, QStringLiteral("Bericht"), {}, aClient);
+            return out.Ok && out.Result.toBool();
+        };
+
+        // One client id: ten within the hour, the eleventh refused and not stored.
+        const QUuid client = QUuid::createUuid();
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY2(sent(client), qPrintable(QString::number(i)));
+            now = now.addSecs(60);
+        }
+        f.Peer = QHostAddress(QStringLiteral("192.0.2.7"));
+        QVERIFY(!sent(client));
+        QCOMPARE(f.Store.Exceptions(0, 0).size(), 10);
+
+        // One address: the eleventh from new client ids is refused too ...
+        for (int i = 0; i < 10; ++i)
+            QVERIFY2(sent(), qPrintable(QString::number(i)));
+        QVERIFY(!sent());
+        // ... while another address (and for IPv6 another /64 network) may still send.
+        f.Peer = QHostAddress(QStringLiteral("2001:db8:0:1::5"));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(sent());
+        f.Peer = QHostAddress(QStringLiteral("2001:db8:0:1::6"));
+        QVERIFY(!sent());
+        f.Peer = QHostAddress(QStringLiteral("::ffff:192.0.2.7"));
+        QVERIFY(!sent());
+        QCOMPARE(f.Store.Exceptions(0, 0).size(), 30);
+
+        // An hour after the first report the first client id may send again.
+        f.Peer = QHostAddress::LocalHost;
+        now = QDateTime(QDate(2025, 3, 1), QTime(13, 0, 1));
+        QVERIFY(sent(client));
+    }
+
+    void onlyTheNewestCrashReportsAreKept()
+    {
+        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2025, 3, 1), QTime(12, 0))));
+        TServerFixture f;
+        for (int i = 1; i <= 501; ++i) {
+            // Each from an address of its own, so that no hourly limit applies.
+            f.Peer = QHostAddress(quint32(0x0A000000 + i));
+            QVERIFY(sendReport(f, QStringLiteral("Bericht %1").arg(i)).Result.toBool());
+        }
+        const QList<TStoredException> stored = f.Store.Exceptions(0, 0);
+        QCOMPARE(stored.size(), 500);
+        QCOMPARE(stored.first().Report, QStringLiteral("Bericht 2"));
+        QCOMPARE(stored.last().Report, QStringLiteral("Bericht 501"));
     }
 
     void environmentIsTheSessionUsersOwn()
