@@ -226,6 +226,8 @@ TKOBUCaughtError KOBUCaughtError(const std::exception_ptr &aError)
         } catch (const EKOBUError &e) {
             out.Class = demangled(typeid(e));
             out.Message = e.Message();
+            for (const void *address : e.Stack())
+                out.Stack << KOBUStackTrace::ModuleOffset(address);
         } catch (const std::exception &e) {
             out.Class = demangled(typeid(e));
             out.Message = QString::fromUtf8(e.what());

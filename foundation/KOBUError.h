@@ -1,7 +1,11 @@
 #pragma once
 
+#include "KOBUStackTrace.h"
+
+#include <QList>
 #include <QString>
 
+#include <array>
 #include <exception>
 
 // The one exception type of the program: carries a user-visible (German) text.
@@ -13,14 +17,22 @@ public:
     explicit EKOBUError(QString aMessage)
         : fMessage(std::move(aMessage))
         , fUtf8(fMessage.toUtf8())
+        , fStackDepth(KOBUStackTrace::Capture(fStack.data(), int(fStack.size())))
     {}
 
     const QString &Message() const noexcept { return fMessage; }
     const char *what() const noexcept override { return fUtf8.constData(); }
+    // The return addresses where the error was made, innermost first (for crash reports).
+    QList<const void *> Stack() const
+    {
+        return QList<const void *>(fStack.begin(), fStack.begin() + fStackDepth);
+    }
 
 private:
     QString fMessage;
     QByteArray fUtf8;
+    std::array<void *, KOBUStackTrace::kMaxFrames> fStack{};
+    int fStackDepth = 0;
 };
 
 // The text of any error: an EKOBUError's own message, else what() as UTF-8.

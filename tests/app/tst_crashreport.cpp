@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -155,6 +156,11 @@ private slots:
               QStringLiteral("Fehlernummer: 1"),
               QStringLiteral("Programmversion: ") + KOBUProgramVersion()})
             QVERIFY2(report.contains(expected), qPrintable(expected + " in\n" + report));
+        // Where the error was made: this program's module with an offset, never an address.
+        const QString section = report.section(QStringLiteral("Fehlerstelle (Modul+Offset):"), 1);
+        QVERIFY2(section.contains(QStringLiteral("tst_app_CrashReport+0x")), qPrintable(report));
+        QVERIFY2(!section.contains(QRegularExpression(QStringLiteral("\\b0x[0-9a-f]{9,}\\b"))),
+                 qPrintable(report));
         QVERIFY(readFile(KOBUCrashReports::ScreenshotFilePath()).startsWith(kPng));
         if (attempts > 0) {
             const TRecordingCrashSender::TCall &call = fSeams->sender->calls[0];
