@@ -271,14 +271,19 @@ void TOfficialSearchDlg::FormCreate()
     BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
     BtnSearch->setFixedSize(150, 36);
     auto *searchLayout = new QGridLayout(search);
-    searchLayout->setContentsMargins(12, 4, 12, 4);
-    searchLayout->addWidget(firstLabel, 0, 0);
+    searchLayout->setContentsMargins(12, 8, 12, 8);
+    searchLayout->setVerticalSpacing(4);
+    searchLayout->setHorizontalSpacing(12);
+    searchLayout->addWidget(firstLabel, 0, 0, Qt::AlignBottom);
     searchLayout->addWidget(EditFirstname, 1, 0);
-    searchLayout->addWidget(lastLabel, 0, 1);
+    searchLayout->addWidget(lastLabel, 0, 1, Qt::AlignBottom);
     searchLayout->addWidget(EditLastname, 1, 1);
     searchLayout->addWidget(CheckBox1, 2, 0, 1, 2);
     searchLayout->addWidget(BtnSearch, 1, 2);
     searchLayout->setColumnStretch(3, 1);
+    // The edits stand right below their labels; the check box below them.
+    searchLayout->setRowStretch(0, 1);
+    searchLayout->setRowStretch(3, 1);
 
     GridOfficials = new TKOBUGrid(this);
     GridOfficials->setObjectName(QStringLiteral("GridOfficials"));
@@ -317,7 +322,10 @@ void TOfficialSearchDlg::FormCreate()
     layout->setSpacing(0);
     layout->addWidget(top);
     layout->addWidget(search);
-    layout->addWidget(GridOfficials, 1);
+    auto *results = new QHBoxLayout;
+    results->setContentsMargins(12, 0, 12, 0);
+    results->addWidget(GridOfficials);
+    layout->addLayout(results, 1);
     layout->addWidget(bottom);
 
     connect(BtnSearch, &QPushButton::clicked, this, &TOfficialSearchDlg::BtnSearchClick);
@@ -546,7 +554,7 @@ void TKOBUFMXFrameOfficials::InitGRid()
 
 void TKOBUFMXFrameOfficials::fillRows(const QList<THvkKobuOfficialsEntry *> &aOrder)
 {
-    ++fFillCount;
+    ++fGeneration;
     GridOfficials->setUpdatesEnabled(false);
     GridOfficials->ClearRows();
     for (THvkKobuOfficialsEntry *entry : aOrder) {
@@ -575,14 +583,18 @@ void TKOBUFMXFrameOfficials::showEntry(int aRow, const THvkKobuOfficialsEntry &a
     GridOfficials->SetCell(aRow, colLastName, person ? person->LastName() : QString());
     GridOfficials->SetCell(aRow, colQuali, aEntry.Quali);
     GridOfficials->SetCell(aRow, colDays, QString::number(aEntry.Days));
-    // A stored function the settings do not name stays choosable.
-    QStringList functions = GridOfficials->Column(colFunc).Items;
-    if (!aEntry.Func.isEmpty() && !functions.contains(aEntry.Func)) {
-        functions << aEntry.Func;
-        GridOfficials->SetColumnItems(colFunc, functions);
-    }
+    offerFunction(aEntry.Func);
     GridOfficials->SetCell(aRow, colFunc, aEntry.Func);
     GridOfficials->SetCell(aRow, colPartnerID, QString::number(person ? person->PartnerID() : 0));
+}
+
+void TKOBUFMXFrameOfficials::offerFunction(const QString &aFunc)
+{
+    QStringList functions = GridOfficials->Column(colFunc).Items;
+    if (!aFunc.isEmpty() && !functions.contains(aFunc)) {
+        functions << aFunc;
+        GridOfficials->SetColumnItems(colFunc, functions);
+    }
 }
 
 bool TKOBUFMXFrameOfficials::GridOfficialsGetCellReadOnly(int ACol, int ARow) const
@@ -631,6 +643,9 @@ void TKOBUFMXFrameOfficials::Frame2Model()
 {
     TKOBUFMXFrame::Frame2Model();
     GridOfficials->FinishEditing();
+    // A register search still waiting for its turn is dropped: the function it was for is
+    // stored, and the view is being left.
+    ++fGeneration;
     THvkKobuTournamentData *T = Tournament();
     THvkKobuOfficials *officials = T ? T->Officials() : nullptr;
     if (!officials)
@@ -700,6 +715,8 @@ void TKOBUFMXFrameOfficials::NewOfficialWithFunction(const QString &aFunc)
     const int row = GridOfficials->AddRow(added);
     FillOfficialRow(row, official, aFunc);
     added->UserCanEdit = false;
+    // The table shows the entry as it is.
+    GridOfficials->SetCell(row, colDays, QString::number(added->Days));
     applyReadOnly(row);
     GridOfficials->scrollToItem(GridOfficials->item(row, colFunc));
 }
@@ -717,8 +734,10 @@ void TKOBUFMXFrameOfficials::FillOfficialRow(int Row, const THvkJSONOfficial &aO
     GridOfficials->SetCell(Row, colFirstName, aOfficial.FirstName());
     GridOfficials->SetCell(Row, colLastName, aOfficial.LastName());
     GridOfficials->SetCell(Row, colQuali, aOfficial.Quali());
-    if (aWithFunc)
+    if (aWithFunc) {
+        offerFunction(aFunc);
         GridOfficials->SetCell(Row, colFunc, aFunc);
+    }
     GridOfficials->SetCell(Row, colPartnerID, QString::number(aOfficial.PartnerID()));
 }
 
@@ -782,12 +801,12 @@ void TKOBUFMXFrameOfficials::functionCommitted(int aRow)
     }
     // The search may open a dialog: not while the grid is still closing the editor.
     const QPointer<THvkKobuOfficialsEntry> guarded = entry;
-    const int fill = fFillCount;
+    const int fill = fGeneration;
     QMetaObject::invokeMethod(
         this,
         [this, guarded, fill] {
             const int row = RowOf(guarded);
-            if (guarded && fill == fFillCount && row >= 0)
+            if (guarded && fill == fGeneration && row >= 0)
                 GridOfficialsCellEditDone(colFunc, row);
         },
         Qt::QueuedConnection);

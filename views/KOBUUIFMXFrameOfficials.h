@@ -197,6 +197,8 @@ private:
     // Adds a row for aEntry and shows it.
     int addEntryRow(THvkKobuOfficialsEntry *aEntry);
     void showEntry(int aRow, const THvkKobuOfficialsEntry &aEntry);
+    // A stored function the settings do not name stays choosable.
+    void offerFunction(const QString &aFunc);
     // Fills the table with the entries in aOrder.
     void fillRows(const QList<THvkKobuOfficialsEntry *> &aOrder);
     void applyReadOnly(int aRow);
@@ -209,6 +211,7 @@ private:
     void clearFunction(THvkKobuOfficialsEntry *aEntry);
     int runSearchDialog(TOfficialSearchDlg &aDialog);
 
-    // Counts the table's refills; a search queued before one is dropped.
-    int fFillCount = 0;
+    // Counts the table's refills and the view's write-backs; a register search queued
+    // before one of them is dropped.
+    int fGeneration = 0;
 };

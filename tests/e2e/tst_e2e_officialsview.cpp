@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -35,12 +36,16 @@ QStringList rows(const TKOBUGrid *aGrid)
     return out;
 }
 
-// A picture of aWidget into the folder named by KOBU_E2E_SHOTS, when it is set.
+// A picture of aWidget (none: the whole screen) into the folder named by KOBU_E2E_SHOTS,
+// when it is set.
 void shot(QWidget *aWidget, const QString &aName)
 {
     const QString folder = qEnvironmentVariable("KOBU_E2E_SHOTS");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        aWidget->grab().save(QDir(folder).filePath(aName + QStringLiteral(".png")));
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    const QPixmap picture =
+        aWidget ? aWidget->grab() : QGuiApplication::primaryScreen()->grabWindow(0);
+    picture.save(QDir(folder).filePath(aName + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -109,6 +114,7 @@ private slots:
             };
             search(QStringLiteral("Meier"), true);
             shot(d, QStringLiteral("officials-search-dialog"));
+            shot(nullptr, QStringLiteral("officials-search-screen"));
             search(QStringLiteral("Meyer"), true);
             search(QStringLiteral("Meyer"), false);
             search(QStringLiteral("Meyer"), true);
@@ -124,7 +130,7 @@ private slots:
         QVERIFY2(c.dialogs->messages.isEmpty(), qPrintable(c.dialogs->texts().join('|')));
 
         QCOMPARE(grid->rowCount(), before + 1);
-        QCOMPARE(rows(grid).last(), QStringLiteral("Frau||Anna|Meier|DR;TD-S;|Richter|10001|"));
+        QCOMPARE(rows(grid).last(), QStringLiteral("Frau||Anna|Meier|DR;TD-S;|Richter|10001|0"));
         for (int col : {TView::colAnrede, TView::colTitle, TView::colFirstName, TView::colLastName,
                         TView::colPartnerID})
             QVERIFY(!(grid->item(before, col)->flags() & Qt::ItemIsEditable));

@@ -557,7 +557,7 @@ private slots:
         QVERIFY(!e->UserCanEdit);
         QCOMPARE(e->Person()->PartnerID(), 10001);
         QCOMPARE(f.row(1),
-                 (QStringList{"Frau", "", "Anna", "Meier", "DR;", "Richter", "10001", ""}));
+                 (QStringList{"Frau", "", "Anna", "Meier", "DR;", "Richter", "10001", "0"}));
         QVERIFY(!f.editable(1, TView::colLastName));
     }
 
