@@ -438,6 +438,9 @@ private slots:
         QTest::newRow("failed search keeps the function")
             << 0 << "{}" << -1 << 0 << ""
             << "Richter" << QStringList{"Fehler...|" + kFailed};
+        QTest::newRow("a transport error's text keeps the function")
+            << 0 << "Error: timeout" << -1 << 0 << ""
+            << "Richter" << QStringList{"Fehler...|" + kFailed + "\r\n\r\nError: timeout"};
     }
     void functionSearch()
     {
