@@ -8,6 +8,7 @@
 #include "KOBUModelTournament.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUPersistancyHandler.h"
+#include "KOBUShowCheck.h"
 #include "KOBUUIFMXFrameContextPanels.h"
 #include "KOBUViewsLogging.h"
 
@@ -509,9 +510,8 @@ void TKOBUFMXFrameTournamentVersion::SetClosingDateBounds(bool aLateEntry)
         EditNennschluss->MaxDate = 0;
         return;
     }
-    const TDateTime first = QDateToDateTime(fDays.first());
-    EditNennschluss->MinDate = aLateEntry ? first - 7 : first - 28;
-    EditNennschluss->MaxDate = aLateEntry ? first : first - 5;
+    KobuClosingDateBounds(QDateToDateTime(fDays.first()), aLateEntry, EditNennschluss->MinDate,
+                          EditNennschluss->MaxDate);
 }
 
 void TKOBUFMXFrameTournamentVersion::CBLateEntryChange()
