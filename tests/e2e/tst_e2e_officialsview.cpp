@@ -6,8 +6,10 @@
 #include "KOBUSyncMessageRouting.h"
 #include "KOBUUIFMXFrameOfficials.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,6 +138,19 @@ private slots:
             QVERIFY(!(grid->item(before, col)->flags() & Qt::ItemIsEditable));
         c.screenshot(QStringLiteral("officials-judge-taken"));
 
+        // Its days are chosen from the show's days.
+        grid->setCurrentCell(before, TView::colDays);
+        grid->edit(grid->model()->index(before, TView::colDays));
+        auto *days = qobject_cast<QComboBox *>(grid->Editor());
+        QVERIFY(days);
+        QTRY_VERIFY(days->view()->isVisible());
+        QCOMPARE(days->count(), 2);
+        shot(nullptr, QStringLiteral("officials-days-choice"));
+        QTest::keyClick(days->view(), Qt::Key_Down);
+        QTest::keyClick(days->view(), Qt::Key_Return);
+        QTRY_VERIFY(!grid->Editor());
+        QCOMPARE(grid->Cell(before, TView::colDays), QStringLiteral("2"));
+
         QTest::mouseClick(view->ButtonSave, Qt::LeftButton);
         QVERIFY2(c.dialogs->messages.isEmpty(), qPrintable(c.dialogs->texts().join('|')));
 
@@ -152,6 +167,7 @@ private slots:
         QCOMPARE(added.value("func").toString(), QStringLiteral("Richter"));
         QCOMPARE(added.value("quali").toString(), QStringLiteral("DR;TD-S;"));
         QCOMPARE(added.value("ro").toString(), QStringLiteral("False"));
+        QCOMPARE(added.value("days").toString(), QStringLiteral("2"));
         const std::unique_ptr<THvkKobuTournamentData> show = reader.Show(4712);
         QVERIFY(show);
         QCOMPARE(show->Officials()->Count(), before + 1);
