@@ -16,13 +16,16 @@ class QWidget;
 // it applied, so a value that differs from that was set by the program since and
 // becomes the new design value (a control that resets its height when it loads keeps
 // being scaled).
+// A scale container inside another multiplies their factors: a view that shows itself
+// smaller on some screens is a container of its own inside the data area.
 namespace KOBUScaling {
 
 // Makes aContainer a scale container with aFactor (> 0; other factors are ignored) and
 // applies it to its whole subtree.
 void SetScale(QWidget *aContainer, double aFactor);
 
-// The factor of aContainer; 1 for a widget that never was given one.
+// The factor of aContainer itself (not multiplied with the containers above it); 1 for a
+// widget that never was given one.
 double Scale(const QWidget *aContainer);
 
 // Applies the factor of the nearest scale container at or above aWidget to aWidget's
