@@ -15,6 +15,7 @@
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
 #include "KOBUUIFMXFrameTournamentFees.h"
+#include "KOBUUIFMXFrameTournamentParts.h"
 #include "KOBUUIFMXFrameTournamentVersion.h"
 #include "KOBUUIHandlerFMX.h"
 
@@ -38,4 +39,6 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
     registry.Add(&TKOBUModuleTournamentHeader::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameTournamentVersion>());
+    registry.Add(&TKOBUModuleTournamentParts::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameTournamentParts>());
 }

@@ -85,8 +85,9 @@ QComboBox *picker(const QString &aName, const QStringList &aItems, QWidget *aPar
 
 } // namespace
 
-int CheckedPartNumber(THvkKobuTournamentPartData *aPart, int aNumber)
+int CheckedPartNumber(THvkKobuTournamentPartData *aPart, int aNumber, QString &aMessage)
 {
+    aMessage.clear();
     THvkKobuTournamentData *show = aPart ? aPart->Tournament() : nullptr;
     THvkKobuTournamentPartsData *parts = show ? show->TournamentParts() : nullptr;
     if (!parts)
@@ -96,16 +97,29 @@ int CheckedPartNumber(THvkKobuTournamentPartData *aPart, int aNumber)
         if (other == aPart || other->Number() != aNumber)
             continue;
         const int next = show->GetNextNumber();
-        ShowMsgDlg(QStringLiteral("Nummer ") + QString::number(aNumber) +
-                       QStringLiteral(" ist bereits vergeben!") + QStringLiteral("\r\n\r\n") +
-                       QStringLiteral("Die Prüfungsnummer wird auf ") + QString::number(next) +
-                       QStringLiteral(" korrigiert.") + QStringLiteral("\r\n") +
-                       QStringLiteral("Bitte überprüfen."),
-                   false, QStringLiteral("ACHTUNG!"), true);
+        aMessage = QStringLiteral("Nummer ") + QString::number(aNumber) +
+                   QStringLiteral(" ist bereits vergeben!") + QStringLiteral("\r\n\r\n") +
+                   QStringLiteral("Die Prüfungsnummer wird auf ") + QString::number(next) +
+                   QStringLiteral(" korrigiert.") + QStringLiteral("\r\n") +
+                   QStringLiteral("Bitte überprüfen.");
         // The next number is above every other one: no further part can have it.
         return next;
     }
     return aNumber;
+}
+
+int CheckedPartNumber(THvkKobuTournamentPartData *aPart, int aNumber)
+{
+    QString message;
+    const int number = CheckedPartNumber(aPart, aNumber, message);
+    if (!message.isEmpty())
+        ShowPartNumberMessage(message);
+    return number;
+}
+
+void ShowPartNumberMessage(const QString &aMessage)
+{
+    ShowMsgDlg(aMessage, false, QStringLiteral("ACHTUNG!"), true);
 }
 
 int PartNumberOfText(const QString &aText)

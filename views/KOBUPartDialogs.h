@@ -27,6 +27,11 @@ class TKOBUGrid;
 // vergeben! ..." (caption "ACHTUNG!", not closed by Enter or Escape). The caller stores
 // the number and tells the show. Without a show aNumber stays.
 int CheckedPartNumber(THvkKobuTournamentPartData *aPart, int aNumber);
+// The same check without showing the message: aMessage gets its text, empty when aNumber
+// was free (for callers that must show it later, like a grid in the middle of a commit).
+int CheckedPartNumber(THvkKobuTournamentPartData *aPart, int aNumber, QString &aMessage);
+// Shows a message of the number check as CheckedPartNumber does.
+void ShowPartNumberMessage(const QString &aMessage);
 // The competition number typed in aText; -1 when it is none.
 int PartNumberOfText(const QString &aText);
 
