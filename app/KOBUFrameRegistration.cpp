@@ -16,6 +16,7 @@
 #include "KOBUUIFMXFrameSettings.h"
 #include "KOBUUIFMXFrameTournamentFees.h"
 #include "KOBUUIFMXFrameTournamentPart.h"
+#include "KOBUUIFMXFrameTournamentParts.h"
 #include "KOBUUIFMXFrameTournamentVersion.h"
 #include "KOBUUIHandlerFMX.h"
 
@@ -39,6 +40,8 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
     registry.Add(&TKOBUModuleTournamentHeader::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameTournamentVersion>());
+    registry.Add(&TKOBUModuleTournamentParts::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameTournamentParts>());
     registry.Add(&TKOBUModuleTournamentPart::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameTournamentPart>());
 }

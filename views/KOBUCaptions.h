@@ -4,6 +4,8 @@
 #include <QString>
 
 class QAbstractButton;
+class QPushButton;
+class QWidget;
 
 // Captions and pictures of the views, in one place.
 namespace KOBUCaptions {
@@ -17,5 +19,10 @@ void SetMiniHTMLCaption(QAbstractButton *aButton, const QString &aHtml);
 // ("Arrow2 Down.png", "Folder.png", ...), a drawn green plus for "Plus.png" and red minus
 // for "MinusRed.png"; a plain document icon for a name not known.
 QIcon PictureIcon(const QString &aPictureName);
+
+// A button of a view's button column: 40 pixels high, the picture's icon and the
+// caption of the small HTML text.
+QPushButton *SideButton(const QString &aName, const QString &aCaption, const QString &aPicture,
+                        QWidget *aParent);
 
 } // namespace KOBUCaptions

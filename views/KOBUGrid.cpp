@@ -374,6 +374,14 @@ int TKOBUGrid::SelectedRow() const
                                                                       : selected.first().row();
 }
 
+void TKOBUGrid::SetCellEditable(int aRow, int aCol, bool aEditable)
+{
+    QTableWidgetItem *it = item(aRow, aCol);
+    if (!it || aCol < 0 || aCol >= ColumnCount())
+        return;
+    it->setFlags(aEditable ? itemFlags(aCol) : itemFlags(aCol) & ~Qt::ItemIsEditable);
+}
+
 void TKOBUGrid::SetCellBackground(int aRow, int aCol, const QColor &aColor)
 {
     if (QTableWidgetItem *it = item(aRow, aCol))

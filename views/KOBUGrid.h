@@ -95,6 +95,9 @@ public:
     void SetRowObject(int aRow, QObject *aObject);
     // The row of the selected cell (the current one when several are), or -1.
     int SelectedRow() const;
+    // Whether one cell can be edited, within what its column allows (a column that is not
+    // editable stays so). Kept until the row is filled anew.
+    void SetCellEditable(int aRow, int aCol, bool aEditable);
 
     // An invalid colour gives the cell its normal background back.
     void SetCellBackground(int aRow, int aCol, const QColor &aColor);

@@ -47,12 +47,13 @@ TKOBURecordingDialogs::Guard::Guard()
 {}
 
 int TKOBURecordingDialogs::MessageDlg(const QString &aText, bool aWithCancel,
-                                      const QString &aCaption, bool)
+                                      const QString &aCaption, bool aIgnoreKeys)
 {
     Message m;
     m.text = aText;
     m.caption = aCaption;
     m.withCancel = aWithCancel;
+    m.ignoreKeys = aIgnoreKeys;
     m.thread = QThread::currentThread();
     messages.append(m);
     return answers.isEmpty() ? mrOk : answers.dequeue();

@@ -28,8 +28,9 @@ public:
         bool alert = false;
         QThread *thread = nullptr; // the thread the dialog was shown on
         bool popup = false;
-        QString anchor; // a popup's anchor (its object name)
-        int width = 0;  // a popup's width
+        QString anchor;          // a popup's anchor (its object name)
+        int width = 0;           // a popup's width
+        bool ignoreKeys = false; // Enter and Escape do not close the message
     };
 
     // Installs a recorder and returns it; the previous service comes back when the
