@@ -12,6 +12,7 @@
 #include "KOBUModelTournament.h"
 #include "KOBUModelTournamentParts.h"
 #include "KOBUModuleBase.h"
+#include "KOBUPartDialogs.h"
 #include "KOBUPartPreview.h"
 #include "KOBUSafeTextDocument.h"
 #include "KOBUScaling.h"
@@ -258,7 +259,6 @@ TKOBUFMXFrameTournamentPart::TKOBUFMXFrameTournamentPart(QWidget *AOwner)
             bar->addWidget(b);
             return b;
         };
-        QFont f;
         formatButton(QStringLiteral("F"), QStringLiteral("Fett"),
                      [](QTextCharFormat &aFormat, const QTextCharFormat &aNow) {
                          aFormat.setFontWeight(aNow.fontWeight() > QFont::Normal ? QFont::Normal
@@ -1065,7 +1065,8 @@ void TKOBUFMXFrameTournamentPart::GeldpreisExit()
         return;
     oldSockel = KOBUFloatEditSockelbetrag->Value();
     // The contribution first: the prices are computed with what the prize money allows.
-    const QString msg = CheckSockelbetrag() + UpdatePricesFromView();
+    QString msg = CheckSockelbetrag();
+    msg += UpdatePricesFromView();
     if (!msg.isEmpty())
         ShowMsgDlg(msg, false, QStringLiteral("Geldpreis-Info"));
     if (KOBUText::MoneyCents(KOBUEditGeldpreis->Value()) <= 150000) {
@@ -1278,7 +1279,10 @@ void TKOBUFMXFrameTournamentPart::NumberExit()
     THvkKobuTournamentPartData *part = TournamentPart();
     if (!part)
         return;
-    part->SetNumber(vEdit_Number->Value());
+    // A number another competition has is corrected as in the competitions grid.
+    const int number = CheckedPartNumber(part, vEdit_Number->Value());
+    part->SetNumber(number);
+    vEdit_Number->SetValue(number);
     Label1->setText(GetTitle());
     if (THvkKobuTournamentData *show = part->Tournament())
         show->Notify(107);
@@ -1370,10 +1374,45 @@ void TKOBUFMXFrameTournamentPart::PanelTextHeaderClick()
 void TKOBUFMXFrameTournamentPart::ButtonChangePrKeyClick()
 {
     THvkKobuTournamentPartData *part = TournamentPart();
-    if (!part || !part->Template()) {
+    const TDef *def = part ? part->Template() : nullptr;
+    if (!def) {
         ShowAlertDlg(QStringLiteral("Vorgang nicht möglich."));
         return;
     }
+    THvkKobuTournamentData *show = part->Tournament();
+    TPartSelectorDlg dlg(this);
+    dlg.SetExplanation(QStringLiteral(
+        "Bitte einen neuen Prüfungsschlüssel auswählen.\r\n\r\nSie können die Einstellungen "
+        "und den Suchbegriff ändern (hier das Richtverfahren)."));
+    dlg.setWindowTitle(QStringLiteral("Prüfungsschlüssel ändern..."));
+    dlg.SetOkText(QStringLiteral("Auswählen"));
+    dlg.SetCatalog(show ? show->Catalog() : part->Catalog());
+    dlg.SetSelectedDis(part->DIS());
+    dlg.SetSelectedKlasse(part->Klasse());
+    dlg.Setlpwb(def->LPWB);
+    dlg.SetTPTyp(def->TPTyp);
+    dlg.SetSearchText(def->Richtverfahren);
+    dlg.InitGrid();
+    // The selector only points into the catalogue: the definition outlives the dialog.
+    const TDef *chosen = dlg.exec() == QDialog::Accepted ? dlg.SelectedDef() : nullptr;
+    if (!chosen)
+        return;
+    const QString question = QStringLiteral("Der alte Prüfungsschlüssel\r\n") +
+                             def->Pruefungssschluessel + kCRLF + part->Bezeichnung1 + kCRLF +
+                             QStringLiteral("wird überschrieben mit") + QStringLiteral("\r\n\r\n") +
+                             chosen->Pruefungssschluessel + kCRLF + chosen->Bezeichnung1 +
+                             QStringLiteral("\r\n\r\n") +
+                             QStringLiteral("Bitte prüfen Sie alle eingegebenen Daten und Texte.") +
+                             kCRLF + QStringLiteral("Weiter ?");
+    if (ShowMsgDlg(question, true) != mrOk)
+        return;
+    Frame2Model();
+    part->ChangeTemplate(*chosen);
+    // The prize money and fees of the new definition, shown as the prize money's leave does.
+    GeldpreisExit();
+    Model2Frame();
+    if (show)
+        show->Notify(107);
 }
 
 bool TKOBUFMXFrameTournamentPart::eventFilter(QObject *watched, QEvent *event)
