@@ -160,11 +160,14 @@ TKOBUFMXFrameTournamentPart::TKOBUFMXFrameTournamentPart(QWidget *AOwner)
     MemoPreview->setReadOnly(true);
     panelLayout->addWidget(PanelTextHeader);
     panelLayout->addWidget(MemoPreview, 1);
+    // Keeps the header at the top while the preview is collapsed.
+    panelLayout->addStretch(0);
     Splitter->addWidget(ScrollBox);
     Splitter->addWidget(PanelText);
     Splitter->setStretchFactor(0, 1);
     Splitter->setStretchFactor(1, 0);
-    Splitter->setSizes({1100, 420});
+    // The preview gets its first width once the splitter has one (see eventFilter).
+    Splitter->installEventFilter(this);
     Splitter->handle(1)->installEventFilter(this);
     connect(ButtonPanelText, &QToolButton::clicked, this,
             &TKOBUFMXFrameTournamentPart::PanelTextHeaderClick);
@@ -223,7 +226,7 @@ TKOBUFMXFrameTournamentPart::TKOBUFMXFrameTournamentPart(QWidget *AOwner)
         auto *t = bind(new TKOBUTextEdit(aParent), aName, aProperty);
         t->TextPrompt = aPrompt;
         t->SetTextBaustein(aBlocks);
-        t->setMinimumWidth(260);
+        t->setMinimumWidth(180);
         return t;
     };
     const auto euro = [label](QWidget *aParent, const QString &aName) {
@@ -388,7 +391,6 @@ TKOBUFMXFrameTournamentPart::TKOBUFMXFrameTournamentPart(QWidget *AOwner)
     // ---- lower area -----------------------------------------------------------------------
     LowerArea = new QWidget(content);
     LowerArea->setObjectName(QStringLiteral("LowerArea"));
-    LowerArea->installEventFilter(this);
     contentLayout->addWidget(LowerArea);
     contentLayout->addStretch(1);
     auto *lowerBox = new QVBoxLayout(LowerArea);
@@ -402,7 +404,14 @@ TKOBUFMXFrameTournamentPart::TKOBUFMXFrameTournamentPart(QWidget *AOwner)
         return l;
     };
     Line1 = line(QStringLiteral("Line1"));
-    lowerBox->addWidget(Line1);
+    // The separator lines end 30 short of the area's right edge, whatever its width.
+    const auto addLine = [lowerBox](QFrame *aLine) {
+        auto *h = new QHBoxLayout;
+        h->setContentsMargins(0, 0, 30, 0);
+        h->addWidget(aLine);
+        lowerBox->addLayout(h);
+    };
+    addLine(Line1);
     auto *lower = new QGridLayout;
     lower->setHorizontalSpacing(10);
     lower->setVerticalSpacing(6);
@@ -612,20 +621,22 @@ TKOBUFMXFrameTournamentPart::TKOBUFMXFrameTournamentPart(QWidget *AOwner)
                  QStringLiteral("MaxRidersList"));
     for (TKOBUDropDown *d : {KOBUDropDownMAxHorses, KOBUDropDownMaxRiders})
         d->setFixedWidth(70);
-    lower->addWidget(
-        inRow({KOBUDropDownStartfolge,
-               label(area, QStringLiteral("JeTeilnehmer "), QStringLiteral("LabelJeTeilnehmer")),
+    lower->addWidget(inRow({KOBUDropDownStartfolge}), row++, 1, 1, 6);
+    // Horses per rider and riders per horse, in a row of their own below.
+    QWidget *perRider =
+        inRow({label(area, QStringLiteral("JeTeilnehmer "), QStringLiteral("LabelJeTeilnehmer")),
                KOBUDropDownMAxHorses,
                label(area, QStringLiteral("Pferd/e"), QStringLiteral("LabelPferde")),
                label(area, QStringLiteral("je Pferd "), QStringLiteral("LabelJePferd")),
                KOBUDropDownMaxRiders,
-               label(area, QStringLiteral("Teilnehmer"), QStringLiteral("LabelTeilnehmer"))}),
-        row++, 1, 1, 6);
+               label(area, QStringLiteral("Teilnehmer"), QStringLiteral("LabelTeilnehmer"))});
+    static_cast<QHBoxLayout *>(perRider->layout())->insertSpacing(3, 20);
+    lower->addWidget(perRider, row++, 1, 1, 6);
     lower->setColumnStretch(6, 1);
     lower->setColumnStretch(textColumn, 1);
 
     Line2 = line(QStringLiteral("Line2"));
-    lowerBox->addWidget(Line2);
+    addLine(Line2);
     auto *remarks = new QHBoxLayout;
     remarks->setSpacing(10);
     remarks->addWidget(label(area, QStringLiteral("Bemerkungen"), QStringLiteral("LabelSubTitle")),
@@ -1358,12 +1369,14 @@ void TKOBUFMXFrameTournamentPart::PanelTextHeaderClick()
         oldWidth = float(PanelText->width());
         fPanelCollapsed = true;
         MemoPreview->setVisible(false);
+        PanelTextHeader->findChild<QLabel *>(QStringLiteral("LabelPanelText"))->setVisible(false);
         ButtonPanelText->setArrowType(Qt::LeftArrow);
         const int narrow = 2 * kPanelSpacing + ButtonPanelText->width();
         Splitter->setSizes({total - narrow, narrow});
     } else {
         fPanelCollapsed = false;
         MemoPreview->setVisible(true);
+        PanelTextHeader->findChild<QLabel *>(QStringLiteral("LabelPanelText"))->setVisible(true);
         ButtonPanelText->setArrowType(Qt::RightArrow);
         const int wide = int(std::lround(oldWidth));
         Splitter->setSizes({total - wide, wide});
@@ -1426,9 +1439,11 @@ bool TKOBUFMXFrameTournamentPart::eventFilter(QObject *watched, QEvent *event)
             MemoPreview->clear();
         else if (event->type() == QEvent::MouseButtonRelease && !IsInitializing)
             Guarded([this] { RefreshPartText(); });
-    } else if (watched == LowerArea && event->type() == QEvent::Resize) {
-        for (QFrame *l : {Line1, Line2})
-            l->setMaximumWidth(qMax(0, LowerArea->width() - 30));
+    } else if (watched == Splitter && event->type() == QEvent::Resize && !fPanelSized &&
+               Splitter->width() > 400) {
+        // Three quarters for the data, a quarter for the preview.
+        fPanelSized = true;
+        Splitter->setSizes({Splitter->width() * 3 / 4, Splitter->width() / 4});
     }
     return TKOBUFMXFrame::eventFilter(watched, event);
 }

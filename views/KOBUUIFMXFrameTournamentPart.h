@@ -206,4 +206,6 @@ private:
     // The competition whose title and subtitle the editors hold.
     QPointer<THvkKobuTournamentPartData> fEditorsLoadedFor;
     bool fPanelCollapsed = false;
+    // The preview panel got its first width.
+    bool fPanelSized = false;
 };

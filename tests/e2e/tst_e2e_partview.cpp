@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -66,7 +68,12 @@ private slots:
     void aCompetitionFromTheCatalogueArrivesOnTheServer()
     {
         TKOBUE2EClient c(fServer.Port());
-        c.dlg->resize(1900, 1000);
+        // The whole screen under a real display (the shots), else a large window.
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        QSize size = screen ? screen->availableGeometry().size() : QSize();
+        if (size.width() < 1600)
+            size = QSize(1900, 1000);
+        c.dlg->resize(size);
         c.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(c.dlg.get()));
         QApplication::setActiveWindow(c.dlg.get());
@@ -100,6 +107,7 @@ private slots:
         c.screenshot(QStringLiteral("partview-opened"));
 
         // The selector's window took the activation with it.
+        c.dlg->activateWindow();
         QApplication::setActiveWindow(c.dlg.get());
         QVERIFY(QTest::qWaitForWindowActive(c.dlg.get()));
         c.dialogs->messages.clear();
@@ -121,6 +129,13 @@ private slots:
         view->vEdit_Bezeichnung2->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(part->TitleText.contains(QStringLiteral("Abendspringen")));
         c.screenshot(QStringLiteral("partview-edited"));
+        // The preview panel collapses and opens again with the text rendered anew.
+        const QString previewText = view->MemoPreview->toPlainText();
+        QTest::mouseClick(view->ButtonPanelText, Qt::LeftButton);
+        QVERIFY(view->MemoPreview->toPlainText().isEmpty());
+        c.screenshot(QStringLiteral("partview-collapsed"));
+        QTest::mouseClick(view->ButtonPanelText, Qt::LeftButton);
+        QCOMPARE(view->MemoPreview->toPlainText(), previewText);
 
         c.dialogs->messages.clear();
         QTest::mouseClick(view->ButtonSave, Qt::LeftButton);
