@@ -6,6 +6,7 @@
 #include "KOBUModuleLogin.h"
 #include "KOBUModuleObjWContext.h"
 #include "KOBUModuleProject.h"
+#include "KOBUModuleText.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUUIFMXFrameAdmin.h"
 #include "KOBUUIFMXFrameEnvironment.h"
@@ -14,6 +15,7 @@
 #include "KOBUUIFMXFrameObjContexts.h"
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
+#include "KOBUUIFMXFrameText.h"
 #include "KOBUUIFMXFrameTournamentFees.h"
 #include "KOBUUIFMXFrameTournamentVersion.h"
 #include "KOBUUIHandlerFMX.h"
@@ -38,4 +40,5 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
     registry.Add(&TKOBUModuleTournamentHeader::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameTournamentVersion>());
+    registry.Add(&TKOBUModuleTournamentText::staticMetaObject, FrameClassOf<TKOBUFMXFrameText>());
 }
