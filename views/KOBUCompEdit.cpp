@@ -412,7 +412,19 @@ void TKOBUHTMLLabel::setText(const QString &aHtml)
 {
     fText = aHtml;
     setHtml(aHtml);
-    setAlignment(fAlignment);
+    // As in a label, the alignment is the text's default: paragraphs that name their own
+    // keep it.
+    const Qt::Alignment horizontal = fAlignment & Qt::AlignHorizontal_Mask;
+    if (horizontal && horizontal != Qt::AlignLeft && horizontal != Qt::AlignLeading) {
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+            if (b.blockFormat().hasProperty(QTextFormat::BlockAlignment))
+                continue;
+            QTextBlockFormat f;
+            f.setAlignment(horizontal);
+            QTextCursor(b).mergeBlockFormat(f);
+        }
+    }
+    fitToText();
 }
 
 void TKOBUHTMLLabel::setWordWrap(bool aOn)
@@ -424,12 +436,7 @@ void TKOBUHTMLLabel::setWordWrap(bool aOn)
 void TKOBUHTMLLabel::setAlignment(Qt::Alignment aAlignment)
 {
     fAlignment = aAlignment;
-    QTextCursor c(document());
-    c.select(QTextCursor::Document);
-    QTextBlockFormat f;
-    f.setAlignment(aAlignment & Qt::AlignHorizontal_Mask);
-    c.mergeBlockFormat(f);
-    fitToText();
+    setText(fText);
 }
 
 QSize TKOBUHTMLLabel::sizeHint() const
@@ -451,6 +458,13 @@ void TKOBUHTMLLabel::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
     fitToText();
+}
+
+void TKOBUHTMLLabel::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitToText();
 }
 
 void TKOBUHTMLLabel::fitToText()

@@ -489,6 +489,25 @@ private slots:
         notLoaded(label.document(), &label);
     }
 
+    // The HTML label keeps the alignment its paragraphs name and is as high as its text.
+    void htmlLabel()
+    {
+        TKOBUHTMLLabel label;
+        label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label.setText(QStringLiteral("<p align=\"right\">rechts</p><p>Mitte</p><p>drei</p>"));
+        QVERIFY(label.document()->begin().blockFormat().alignment() & Qt::AlignRight);
+        QCOMPARE(label.document()->lastBlock().blockFormat().alignment(), Qt::AlignHCenter);
+        label.setAlignment(Qt::AlignLeft);
+        QCOMPARE(label.document()->lastBlock().blockFormat().alignment(), Qt::AlignLeft);
+        label.setWordWrap(false);
+        const int oneLine = label.sizeHint().height();
+        label.setText(label.text() + QStringLiteral("<p>vier</p><p>fünf</p>"));
+        QVERIFY(label.sizeHint().height() > oneLine);
+        QVERIFY(label.sizeHint().width() >= label.fontMetrics().horizontalAdvance("rechts"));
+        QCOMPARE(label.focusPolicy(), Qt::NoFocus);
+        QVERIFY(label.isReadOnly());
+    }
+
     void rtfPaste()
     {
         TFixture f;
