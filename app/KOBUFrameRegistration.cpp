@@ -13,6 +13,7 @@
 #include "KOBUUIFMXFrameInfo.h"
 #include "KOBUUIFMXFrameLogin.h"
 #include "KOBUUIFMXFrameObjContexts.h"
+#include "KOBUUIFMXFrameOfficials.h"
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
 #include "KOBUUIFMXFrameText.h"
@@ -40,5 +41,7 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
     registry.Add(&TKOBUModuleTournamentHeader::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameTournamentVersion>());
+    registry.Add(&TKOBUModuleTournamentOfficials::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameOfficials>());
     registry.Add(&TKOBUModuleTournamentText::staticMetaObject, FrameClassOf<TKOBUFMXFrameText>());
 }
