@@ -6,14 +6,17 @@
 #include "KOBUModuleLogin.h"
 #include "KOBUModuleObjWContext.h"
 #include "KOBUModuleProject.h"
+#include "KOBUModuleText.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUUIFMXFrameAdmin.h"
 #include "KOBUUIFMXFrameEnvironment.h"
 #include "KOBUUIFMXFrameInfo.h"
 #include "KOBUUIFMXFrameLogin.h"
 #include "KOBUUIFMXFrameObjContexts.h"
+#include "KOBUUIFMXFrameOfficials.h"
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
+#include "KOBUUIFMXFrameText.h"
 #include "KOBUUIFMXFrameTournamentFees.h"
 #include "KOBUUIFMXFrameTournamentPart.h"
 #include "KOBUUIFMXFrameTournamentParts.h"
@@ -40,6 +43,9 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
     registry.Add(&TKOBUModuleTournamentHeader::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameTournamentVersion>());
+    registry.Add(&TKOBUModuleTournamentOfficials::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameOfficials>());
+    registry.Add(&TKOBUModuleTournamentText::staticMetaObject, FrameClassOf<TKOBUFMXFrameText>());
     registry.Add(&TKOBUModuleTournamentParts::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameTournamentParts>());
     registry.Add(&TKOBUModuleTournamentPart::staticMetaObject,
