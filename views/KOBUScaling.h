@@ -29,7 +29,7 @@ void SetScale(QWidget *aContainer, double aFactor);
 // widget that never was given one.
 double Scale(const QWidget *aContainer);
 
-// Applies the factor of the nearest scale container at or above aWidget to aWidget's
+// Applies the factors of the scale containers at or above aWidget (multiplied) to aWidget's
 // subtree; for widgets created or refilled after the last SetScale. Nothing outside a
 // container.
 void Rescale(QWidget *aWidget);
