@@ -1387,28 +1387,33 @@ void TKOBUFMXFrameTournamentPart::PanelTextHeaderClick()
 void TKOBUFMXFrameTournamentPart::ButtonChangePrKeyClick()
 {
     THvkKobuTournamentPartData *part = TournamentPart();
-    const TDef *def = part ? part->Template() : nullptr;
+    const QPointer<TDef> def = part ? part->Template() : nullptr;
     if (!def) {
         ShowAlertDlg(QStringLiteral("Vorgang nicht möglich."));
         return;
     }
     THvkKobuTournamentData *show = part->Tournament();
-    TPartSelectorDlg dlg(this);
-    dlg.SetExplanation(QStringLiteral(
+    // On the heap: the view (its parent) may go while the dialog runs.
+    QPointer<TPartSelectorDlg> dlg = new TPartSelectorDlg(this);
+    dlg->SetExplanation(QStringLiteral(
         "Bitte einen neuen Prüfungsschlüssel auswählen.\r\n\r\nSie können die Einstellungen "
         "und den Suchbegriff ändern (hier das Richtverfahren)."));
-    dlg.setWindowTitle(QStringLiteral("Prüfungsschlüssel ändern..."));
-    dlg.SetOkText(QStringLiteral("Auswählen"));
-    dlg.SetCatalog(show ? show->Catalog() : part->Catalog());
-    dlg.SetSelectedDis(part->DIS());
-    dlg.SetSelectedKlasse(part->Klasse());
-    dlg.Setlpwb(def->LPWB);
-    dlg.SetTPTyp(def->TPTyp);
-    dlg.SetSearchText(def->Richtverfahren);
-    dlg.InitGrid();
+    dlg->setWindowTitle(QStringLiteral("Prüfungsschlüssel ändern..."));
+    dlg->SetOkText(QStringLiteral("Auswählen"));
+    dlg->SetCatalog(show ? show->Catalog() : part->Catalog());
+    dlg->SetSelectedDis(part->DIS());
+    dlg->SetSelectedKlasse(part->Klasse());
+    dlg->Setlpwb(def->LPWB);
+    dlg->SetTPTyp(def->TPTyp);
+    dlg->SetSearchText(def->Richtverfahren);
+    dlg->InitGrid();
     // The selector only points into the catalogue: the definition outlives the dialog.
-    const TDef *chosen = dlg.exec() == QDialog::Accepted ? dlg.SelectedDef() : nullptr;
-    if (!chosen)
+    const bool ok = dlg->exec() == QDialog::Accepted;
+    if (!dlg)
+        return;
+    const QPointer<TDef> chosen = ok ? dlg->SelectedDef() : nullptr;
+    delete dlg;
+    if (!chosen || !def)
         return;
     const QString question = QStringLiteral("Der alte Prüfungsschlüssel\r\n") +
                              def->Pruefungssschluessel + kCRLF + part->Bezeichnung1 + kCRLF +
