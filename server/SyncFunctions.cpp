@@ -78,8 +78,9 @@ TKOBUSyncFunctions::TKOBUSyncFunctions(TSyncStore &aStore, int aSessionIdleMinut
 TKOBUSyncFunctions::TKOBUSyncFunctions(TSyncStoreOfThread aStore, int aSessionIdleMinutes,
                                        int aClockOffsetDays)
     : fStore(std::move(aStore))
-    , fSessions(aSessionIdleMinutes)
+    , fSessions(fStore, aSessionIdleMinutes)
     , fClockOffsetDays(aClockOffsetDays)
+    , fReportLimit(fStore, QStringLiteral("reports"), kReportsPerHour)
 {}
 
 void TKOBUSyncFunctions::Install(TKOBUSyncServerService &aService)
