@@ -1233,7 +1233,14 @@ void TSyncStore::SetSessionSeen(const QUuid &aClientId, qint64 aNowMs)
 void TSyncStore::DropSessionsSeenBefore(qint64 aMs)
 {
     assertOwnThread();
-    TStoreQuery(*fStatements, QStringLiteral("DELETE FROM sessions WHERE seen_ms < ?"), {aMs});
+    // On PostgreSQL rows another transaction holds are left for the next time (see
+    // DropFailuresBefore).
+    TStoreQuery(*fStatements,
+                fDialect == TDialect::SQLite
+                    ? QStringLiteral("DELETE FROM sessions WHERE seen_ms < ?")
+                    : QStringLiteral("DELETE FROM sessions WHERE client_id IN (SELECT client_id "
+                                     "FROM sessions WHERE seen_ms < ? FOR UPDATE SKIP LOCKED)"),
+                {aMs});
 }
 
 void TSyncStore::DropAllSessions()
