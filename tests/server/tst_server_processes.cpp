@@ -266,6 +266,37 @@ private slots:
         QCOMPARE(b.Stop(), 0);
     }
 
+    // The administration commands work on the shared database while a server runs.
+    void administrationWhileServing()
+    {
+        TKOBUServerProcess server(kProgram);
+        QVERIFY(start(server, true));
+        QString output;
+        QCOMPARE(TKOBUServerProcess::Run(
+                     kProgram,
+                     {QStringLiteral("add-user"), QStringLiteral("carla"), QStringLiteral("--db"),
+                      fDb, QStringLiteral("--db-password-file"), fCluster.PasswordFile()},
+                     "neu-und-lang\n", &output),
+                 0);
+        QVERIFY2(output.contains(QStringLiteral("user carla added")), qPrintable(output));
+        QCOMPARE(
+            TKOBUServerProcess::Run(kProgram,
+                                    {QStringLiteral("assign"), QString::number(kSharedProject),
+                                     QStringLiteral("carla"), QStringLiteral("--db"), fDb,
+                                     QStringLiteral("--db-password-file"), fCluster.PasswordFile()},
+                                    {}, &output),
+            0);
+        TRoamingClient client;
+        QCOMPARE(
+            client.Login(server.Port(), QStringLiteral("carla"), QStringLiteral("neu-und-lang")),
+            QStringLiteral("OK"));
+        QVERIFY(client
+                    .Call(server.Port(), QStringLiteral("KOBUMODEL"),
+                          {QStringLiteral("carla"), QStringLiteral("ENV")})
+                    .contains(QStringLiteral("Gemeinsam")));
+        QCOMPARE(server.Stop(), 0);
+    }
+
     // Refused starts on PostgreSQL; the password never shows.
     void passwordStaysSecret_data()
     {
