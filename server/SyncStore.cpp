@@ -180,6 +180,31 @@ public:
     QSqlDatabase &Db() { return fDb; }
     TSyncStore::TDialect Dialect() const { return fDialect; }
 
+    // After a failed statement: the next one first makes sure the connection still
+    // works, and opens it again when it broke (the database server restarted or failed
+    // over), so one lost connection costs one failed request, not every later one.
+    void MarkSuspect() { fSuspect = fDialect == TSyncStore::TDialect::PostgreSQL; }
+    void EnsureConnected()
+    {
+        if (!fSuspect)
+            return;
+        fSuspect = false;
+        {
+            QSqlQuery ping(fDb);
+            if (ping.exec(QStringLiteral("SELECT 1")))
+                return;
+        }
+        qCWarning(lcSyncStore) << "the database connection broke; connecting again";
+        // The statements were prepared on the old connection; none is in use now (a
+        // failure ends every query of the request).
+        fEntries.clear();
+        fDb.close();
+        if (!fDb.open())
+            fSuspect = true;
+        else
+            runDirect(fDb, QStringLiteral("SET client_min_messages TO warning"));
+    }
+
     // The statement of aSql for one use, or nothing while it is in use already (a
     // read still being walked when the same text runs again).
     TEntry *Take(const QString &aSql)
@@ -196,6 +221,7 @@ public:
 private:
     QSqlDatabase &fDb;
     TSyncStore::TDialect fDialect;
+    bool fSuspect = false;
     std::map<QString, std::unique_ptr<TEntry>> fEntries;
 };
 
@@ -205,7 +231,8 @@ class TStoreQuery
 {
 public:
     TStoreQuery(TStatementCache &aCache, const QString &aSql, const QVariantList &aValues = {})
-        : fEntry(aCache.Take(aSql))
+        : fCache(aCache)
+        , fEntry((aCache.EnsureConnected(), aCache.Take(aSql)))
     {
         if (!fEntry)
             fOwn.emplace(aCache.Db()).setForwardOnly(true);
@@ -255,9 +282,11 @@ private:
         // The statement is prepared again on its next use.
         if (fEntry)
             fEntry->Prepared = false;
+        fCache.MarkSuspect();
         throw ESyncStoreError(("database error: " + text).toStdString());
     }
 
+    TStatementCache &fCache;
     TStatementCache::TEntry *fEntry;
     mutable std::optional<QSqlQuery> fOwn;
 };
@@ -278,8 +307,12 @@ public:
         , fDepth(aDepth)
         , fOuter(aDepth == 0)
     {
-        if (fOuter)
+        if (fOuter) {
+            // Only between transactions may a broken connection be opened again.
+            if (fStatements.Dialect() == TSyncStore::TDialect::PostgreSQL)
+                fStatements.EnsureConnected();
             control(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("BEGIN"));
+        }
         ++fDepth;
     }
     ~TTransaction()
@@ -305,10 +338,16 @@ public:
 private:
     void control(const QString &aSqlite, const QString &aPostgres)
     {
-        if (fStatements.Dialect() == TSyncStore::TDialect::SQLite)
+        if (fStatements.Dialect() == TSyncStore::TDialect::SQLite) {
             TStoreQuery(fStatements, aSqlite);
-        else
+            return;
+        }
+        try {
             runDirect(fStatements.Db(), aPostgres);
+        } catch (const ESyncStoreError &) {
+            fStatements.MarkSuspect();
+            throw;
+        }
     }
 
     TStatementCache &fStatements;
@@ -461,9 +500,8 @@ bool TSyncStore::openPostgres(const QString &aUrl, const QString &aPassword, QSt
     fDb.setUserName(url.userName());
     fDb.setPassword(aPassword);
     fDb.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kobu-sync-server"));
+    // The password stays with the connection, which opens again after it broke.
     const bool opened = fDb.open();
-    // The connection keeps what it needs; the password is not kept here.
-    fDb.setPassword(QString());
     const QString where = QStringLiteral("%1:%2/%3").arg(url.host()).arg(url.port(5432)).arg(name);
     if (!opened)
         return fail(QStringLiteral("cannot connect to %1: %2").arg(where, fDb.lastError().text()));

@@ -297,6 +297,48 @@ private slots:
         QCOMPARE(server.Stop(), 0);
     }
 
+    // A connection the database ends (a restart, a fail-over) costs at most the
+    // requests that were under way on it: the next ones connect again.
+    void brokenConnectionsAreOpenedAgain()
+    {
+        TKOBUServerProcess server(kProgram);
+        QVERIFY(start(server, true));
+        TRoamingClient client;
+        QCOMPARE(client.Login(server.Port(), login(2), password(2)), QStringLiteral("OK"));
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("kobu-kill"));
+            const QUrl url(fDb);
+            db.setHostName(url.host());
+            db.setPort(url.port());
+            db.setDatabaseName(url.path().mid(1));
+            db.setUserName(url.userName());
+            db.setPassword(fCluster.Password());
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery kill(db);
+            QVERIFY2(kill.exec(QStringLiteral(
+                         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                         "application_name = 'kobu-sync-server' AND pid <> pg_backend_pid()")),
+                     qPrintable(kill.lastError().text()));
+            QVERIFY(kill.next());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("kobu-kill"));
+        const auto envServed = [&] {
+            return client
+                .Call(server.Port(), QStringLiteral("KOBUMODEL"), {login(2), QStringLiteral("ENV")})
+                .contains(QStringLiteral("\"projects\""));
+        };
+        // A request on each of the two workers' connections may fail; then every one
+        // succeeds.
+        int failed = 0;
+        while (failed < 2 && !envServed())
+            ++failed;
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(envServed());
+        QCOMPARE(server.Stop(), 0);
+    }
+
     // Refused starts on PostgreSQL; the password never shows.
     void passwordStaysSecret_data()
     {
