@@ -1,3 +1,4 @@
+#include "KOBUAppInfo.h"
 #include "KOBUUpdateDescription.h"
 
 #include <QCryptographicHash>
@@ -186,6 +187,21 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("bytes")));
         QVERIFY(!MatchesPackage(d, "Paket", &error));
         QVERIFY(error.contains(QStringLiteral("SHA-256")));
+    }
+
+    // The demo server offers an update to the built program.
+    void theDemoUpdateIsSignedAndNewer()
+    {
+        QFile info(QStringLiteral(KOBU_DEMO_DIR "/downloads/") + DescriptionFileName());
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        const TReadResult r = ReadSigned(info.readAll(), publicKey());
+        QCOMPARE(r.Verdict, TVerdict::Valid);
+        QVERIFY2(CompareVersions(r.Description.Version, KOBUProgramVersion()) > 0,
+                 "publish a demo update of a version above the program's");
+        QVERIFY(r.Description.ReleaseNotes.contains(QStringLiteral("Prüfungen")));
+        QFile package(QStringLiteral(KOBU_DEMO_DIR "/downloads/") + r.Description.Package);
+        QVERIFY(package.open(QIODevice::ReadOnly));
+        QVERIFY(MatchesPackage(r.Description, package.readAll()));
     }
 
     void publicKeys()
