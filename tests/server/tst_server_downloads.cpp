@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +112,37 @@ private slots:
         QCOMPARE(got.Status, 200);
         QCOMPARE(got.Body, packageBytes);
         QVERIFY(KOBUUpdate::MatchesPackage(read.Description, got.Body));
+    }
+
+    // A key pair of the script signs what the client verifies with its public half.
+    void theKeyScriptMakesAUsablePair()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("key"));
+        QProcess script;
+        script.start(QStringLiteral(KOBU_SOURCE_DIR "/scripts/make-update-key.sh"), {name});
+        QVERIFY(script.waitForFinished(30000));
+        QCOMPARE(script.exitCode(), 0);
+        QFile pem(name + QStringLiteral(".pem")), pub(name + QStringLiteral(".pub"));
+        QVERIFY(pem.open(QIODevice::ReadOnly) && pub.open(QIODevice::ReadOnly));
+        QCOMPARE(pem.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        KOBUUpdate::TDescription d;
+        d.Version = QStringLiteral("3.0");
+        d.Package = QStringLiteral("kobu.deb");
+        d.Size = 1;
+        d.Sha256 = QCryptographicHash::hash("x", QCryptographicHash::Sha256);
+        const std::optional<QByteArray> text = KOBUUpdate::WriteSigned(d, pem.readAll(), nullptr);
+        QVERIFY(text);
+        const std::optional<QByteArray> key =
+            KOBUUpdate::DecodePublicKey(QString::fromLatin1(pub.readAll()));
+        QVERIFY(key);
+        QCOMPARE(KOBUUpdate::ReadSigned(*text, *key).Verdict, KOBUUpdate::TVerdict::Valid);
+        QCOMPARE(KOBUUpdate::ReadSigned(*text, publicKey()).Verdict,
+                 KOBUUpdate::TVerdict::BadSignature);
+        // It never overwrites a key.
+        script.start(QStringLiteral(KOBU_SOURCE_DIR "/scripts/make-update-key.sh"), {name});
+        QVERIFY(script.waitForFinished(30000));
+        QCOMPARE(script.exitCode(), 1);
     }
 
     // Only files directly in the folder, as it lists them, are ever served.
