@@ -6,6 +6,7 @@
 #include "KOBUViewsLogging.h"
 #include "SyncTransportSettings.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHostAddress>
@@ -39,11 +40,11 @@ public:
 class THttpUpdateSource : public TKOBUUpdateSource
 {
 public:
-    THttpUpdateSource()
-        : fSettings(TSyncTransportSettings::FromProcess())
+    THttpUpdateSource(const QStringList &aArguments, const QProcessEnvironment &aEnvironment)
+        : fSettings(TSyncTransportSettings::FromSources(aArguments, aEnvironment))
     {
         THvBasicParamSet params;
-        params.SetFromCmdLine();
+        params.SetFromArguments(aArguments.mid(1));
         fAddress = TKOBUSyncClientController::AddressFromParams(params, fSettings.DefaultHost);
         if (fSettings.UpdatePublicKey.isEmpty())
             return;
@@ -133,7 +134,15 @@ QString TKOBUUpdateSource::PackageFolder() const
 
 std::shared_ptr<TKOBUUpdateSource> KOBUMakeUpdateSource()
 {
-    return std::make_shared<THttpUpdateSource>();
+    const QStringList args =
+        QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+    return KOBUMakeHttpUpdateSource(args, QProcessEnvironment::systemEnvironment());
+}
+
+std::shared_ptr<TKOBUUpdateSource> KOBUMakeHttpUpdateSource(const QStringList &aArguments,
+                                                            const QProcessEnvironment &aEnvironment)
+{
+    return std::make_shared<THttpUpdateSource>(aArguments, aEnvironment);
 }
 
 QString KOBUUpdates::InvalidUpdateText()

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QString>
 
 // One fetch of a file of the sync server's download folder. Emits Progress while it
@@ -42,7 +43,12 @@ public:
     virtual QString PackageFolder() const;
 };
 
+// The real source, from this process's command line and environment.
 std::shared_ptr<TKOBUUpdateSource> KOBUMakeUpdateSource();
+// The real source from these (aArguments with the program's path first): host and port
+// as the sync service's, the update key as TSyncTransportSettings reads it.
+std::shared_ptr<TKOBUUpdateSource>
+KOBUMakeHttpUpdateSource(const QStringList &aArguments, const QProcessEnvironment &aEnvironment);
 
 namespace KOBUUpdates {
 using Service =
