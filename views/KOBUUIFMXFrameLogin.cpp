@@ -318,8 +318,11 @@ void TKOBUFMXFrameLogin::UpdateDownloaded(const QString &aPath)
                                         "liegt unter:\r\n%2\r\n\r\n")
                              .arg(Updater->Description().Version, aPath) +
                          how;
-    if (ShowMsgDlg(text, true) != 1)
+    if (ShowMsgDlg(text, true) != 1) {
+        // Declined for now: the button offers it again.
+        BtnUpdate->setVisible(true);
         return;
+    }
     if (!KOBUUpdates::Service::Get()->OpenPackage(aPath))
         ShowMsgDlg(QStringLiteral("Das Update konnte nicht geöffnet werden. Bitte installieren Sie "
                                   "es selbst:\r\n") +
