@@ -49,7 +49,7 @@ set(CPACK_DEBIAN_KOBU_PACKAGE_NAME kobu)
 set(CPACK_COMPONENT_KOBU_DESCRIPTION "Desktop client for the announcement of an equestrian show
  The organiser of a show enters its announcement for the regional body that
  approves it and hands it over through the KOBU sync server.")
-set(CPACK_DEBIAN_KOBU_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, fonts-liberation2")
+set(CPACK_DEBIAN_KOBU_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
 set(CPACK_DEBIAN_KOBU_PACKAGE_RECOMMENDS "xdg-utils")
 
 set(CPACK_DEBIAN_SYNCSERVER_PACKAGE_NAME kobu-sync-server)
