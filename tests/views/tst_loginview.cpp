@@ -611,6 +611,28 @@ private slots:
         QCOMPARE(infoView.Memo1->toPlainText(), QString(releaseNotes).replace("\r\n", "\n"));
     }
 
+    // A package the user does not open now stays offered; the button loads it again.
+    void aDeclinedUpdateStaysOffered()
+    {
+        auto source = std::make_shared<TFakeUpdateSource>();
+        source->key = *KOBUUpdate::DecodePublicKey(demoKeyFile("demo-update-key.pub"));
+        source->files[KOBUUpdate::DescriptionFileName()] = signedDescription("99.1");
+        source->files[QStringLiteral("kobu_99.1_amd64.deb")] = kPackage;
+        KOBUUpdates::Service::TScoped scoped(source);
+        Fixture f;
+        f.frame.NoAutoUpdate = true;
+        QTRY_VERIFY(f.frame.Updater->Offered());
+        f.dialogs->answers.enqueue(mrCancel);
+        f.frame.BtnUpdate->click();
+        QTRY_COMPARE(f.dialogs->messages.size(), 1);
+        QVERIFY(source->opened.isEmpty());
+        QVERIFY(f.frame.BtnUpdate->isVisibleTo(&f.frame));
+        f.frame.BtnUpdate->click();
+        QTRY_COMPARE(source->opened.size(), 1);
+        QCOMPARE(source->fetched.count(QStringLiteral("kobu_99.1_amd64.deb")), 2);
+        QVERIFY(!f.frame.BtnUpdate->isVisibleTo(&f.frame));
+    }
+
     // Notes that arrive after the login still reach the info model; without a key
     // nothing is fetched at all.
     void lateReleaseNotesAndNoKey()
