@@ -9,6 +9,8 @@ packages=(
     python3 openssl ccache clang-format
     xvfb xauth
     fonts-liberation2
+    libqt6sql6-psql postgresql
+    dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do
