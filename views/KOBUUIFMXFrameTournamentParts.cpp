@@ -152,7 +152,11 @@ TKOBUFMXFrameTournamentParts::TKOBUFMXFrameTournamentParts(QWidget *AOwner)
     connect(BtnWB1000, &QPushButton::clicked, this, &F::BtnWB1000Click);
 }
 
-TKOBUFMXFrameTournamentParts::~TKOBUFMXFrameTournamentParts() = default;
+TKOBUFMXFrameTournamentParts::~TKOBUFMXFrameTournamentParts()
+{
+    // An editor still open commits when the window goes; by then this view is no more.
+    disconnect(PartsGrid, nullptr, this, nullptr);
+}
 
 TKOBUModuleTournamentParts *TKOBUFMXFrameTournamentParts::PartsModule() const
 {

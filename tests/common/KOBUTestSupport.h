@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QWidget>
 
+class QAbstractItemView;
+
 #include <functional>
 #include <memory>
 
@@ -69,6 +71,10 @@ public:
 // modules and models) that live in another thread than aThread. aReached, when given,
 // gets the number of objects reached.
 int ObjectsOutsideThread(QObject *aObject, QThread *aThread, int *aReached = nullptr);
+
+// A double click on aRect of aView's viewport as a user makes it: a click, then the double
+// click event (QTest's own double click does not reach item views here).
+void DoubleClickItem(QAbstractItemView *aView, const QRect &aRect);
 
 // A model for tests: key, type code and a JSON text given from outside.
 class TKOBUTestModel : public TKOBUModelBase

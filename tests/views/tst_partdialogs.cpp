@@ -320,10 +320,11 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.SelectedDef()->TemplateID, QStringLiteral("WB1000"));
 
+        d.setResult(0);
         d.show();
         QTest::mouseClick(d.RadioLP, Qt::LeftButton);
-        const QRect second = d.Grid->visualRect(d.Grid->model()->index(1, 0));
-        QTest::mouseDClick(d.Grid->viewport(), Qt::LeftButton, {}, second.center());
+        DoubleClickItem(d.Grid, d.Grid->visualRect(d.Grid->model()->index(1, 0)));
+        QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.SelectedDef()->TemplateID, QStringLiteral("SPR-L"));
     }
