@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -67,17 +66,6 @@ struct TShowObserver : IKOBUModelObserver
     QList<int> messages;
     QList<QStringList> titles;
 };
-
-// Runs aAction on the modal dialog of class D as soon as it is shown.
-template<class D> void whenModal(std::function<void(D *)> aAction, int aTries = 50)
-{
-    QTimer::singleShot(0, [aAction, aTries] {
-        if (auto *dlg = qobject_cast<D *>(QApplication::activeModalWidget()))
-            aAction(dlg);
-        else if (aTries > 0)
-            whenModal<D>(aAction, aTries - 1);
-    });
-}
 
 // The show 4712 as the program opens it, its competitions overview and the parts view on
 // it. The catalogue knows the definitions of the show's competitions (1 and 3 LP-DRE-A,
@@ -584,14 +572,14 @@ private slots:
         TView &v = f.view;
         const bool cancel = action.endsWith(QLatin1String(" cancel"));
         if (action.startsWith(QLatin1String("new"))) {
-            whenModal<TPartSelectorDlg>([cancel](TPartSelectorDlg *d) {
+            WhenModal<TPartSelectorDlg>([cancel](TPartSelectorDlg *d) {
                 QCOMPARE(d->windowTitle(), QStringLiteral("neue Prüfung"));
                 d->RadioLP->click();
                 (cancel ? d->ButtonCancel : d->ButtonOK)->click();
             });
             v.BtnNewPartClick();
         } else if (action.startsWith(QLatin1String("template"))) {
-            whenModal<TPartFromTemplateDlg>([cancel](TPartFromTemplateDlg *d) {
+            WhenModal<TPartFromTemplateDlg>([cancel](TPartFromTemplateDlg *d) {
                 QCOMPARE(d->Grid->rowCount(), 1);
                 (cancel ? d->ButtonCancel : d->ButtonOK)->click();
             });
@@ -731,7 +719,7 @@ private slots:
     {
         TFixture f;
         bool shown = false;
-        whenModal<TPartSelectorDlg>([&shown](TPartSelectorDlg *d) {
+        WhenModal<TPartSelectorDlg>([&shown](TPartSelectorDlg *d) {
             shown = true;
             d->reject();
         });
