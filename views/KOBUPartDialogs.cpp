@@ -453,6 +453,7 @@ void TPartSelectorDlg::InitGrid()
         }
         if (!fFound.isEmpty())
             Grid->setCurrentCell(0, colKey);
+        Grid->FitColumnWidths({colKey, colDis, colProcedure, colKlasse, colStars});
         Grid->setUpdatesEnabled(true);
     }
     SelectRow(fFound.isEmpty() ? -1 : 0);
@@ -538,6 +539,7 @@ void TPartFromTemplateDlg::InitGrid()
         }
         if (Grid->rowCount() > 0)
             Grid->setCurrentCell(0, 0);
+        Grid->FitColumnWidths({0, 3, 4, 5, 6});
     }
     SelectRow(Grid->rowCount() > 0 ? 0 : -1);
 }

@@ -91,6 +91,8 @@ TKOBUFMXFrameTournamentParts::TKOBUFMXFrameTournamentParts(QWidget *AOwner)
         column(QStringLiteral("Startplätze"), 80, trailing, TKOBUGridEditor::Integer),
     });
     PartsGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // One competition is selected as a whole; a click still edits the cell it hits.
+    PartsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     PartsGrid->installEventFilter(this);
     connect(PartsGrid, &TKOBUGrid::EditBegun, this,
             &TKOBUFMXFrameTournamentParts::PartsGridEditBegun);
@@ -198,6 +200,11 @@ void TKOBUFMXFrameTournamentParts::FillGrid()
         for (int i = 0; i < parts->Count(); ++i)
             FillRow(PartsGrid->AddRow(parts->Item(i)));
     }
+    // The short columns as wide as their texts need; the names keep their widths.
+    QList<int> fitted;
+    for (int col = colLPWB; col <= colStartPlaces; ++col)
+        fitted << col;
+    PartsGrid->FitColumnWidths(fitted << colNumber);
     PartsGrid->setUpdatesEnabled(true);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -365,6 +366,12 @@ private slots:
 
         d.InitGrid();
         QCOMPARE(d.Grid->rowCount(), 3);
+        // The short columns grow to show their headers; the position stays hidden.
+        const QHeaderView *header = d.Grid->horizontalHeader();
+        for (int col = 0; col < TPartFromTemplateDlg::colPosition; ++col)
+            QVERIFY(header->fontMetrics().horizontalAdvance(d.Grid->Column(col).Header) <
+                    d.Grid->ColumnWidth(col));
+        QCOMPARE(d.Grid->ColumnWidth(TPartFromTemplateDlg::colPosition), 0);
         QCOMPARE(d.Grid->Cell(1, 0), QStringLiteral("LP-C"));
         QCOMPARE(d.Grid->Cell(1, 1), QStringLiteral("Vorlage LP-C"));
         QCOMPARE(d.Selected(), t.templates().Item(0));

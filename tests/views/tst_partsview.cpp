@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 
 #include <functional>
@@ -221,10 +222,25 @@ private slots:
         QCOMPARE(headers, (QStringList{"Nr.", "Bezeichnung", "Zusatz", "LP/WB", "DIS", "Klasse",
                                        "*", "Geldpreis", "Tag", "Tageszeit", "Orgbetrag",
                                        "Zusatzgeb.", "Einsatz", "Startgeld", "Startplätze"}));
-        QCOMPARE(widths,
-                 (QList<int>{30, 250, 200, 40, 40, 40, 40, 60, 30, 90, 80, 80, 80, 80, 80}));
+        // The design widths are the least widths: a short column grows to what its header
+        // and its texts need, the names keep theirs.
+        const QList<int> design{30, 250, 200, 40, 40, 40, 40, 60, 30, 90, 80, 80, 80, 80, 80};
+        const QHeaderView *header = grid->horizontalHeader();
+        const int margins =
+            2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int col = 0; col < grid->ColumnCount(); ++col) {
+            QCOMPARE(grid->Column(col).Width, design[col]);
+            QVERIFY2(widths[col] >= design[col], qPrintable(headers[col]));
+            QVERIFY2(header->fontMetrics().horizontalAdvance(headers[col]) + margins <= widths[col],
+                     qPrintable(headers[col]));
+        }
+        QCOMPARE(widths[TView::colName1], 250);
+        QCOMPARE(widths[TView::colName2], 200);
+        for (int col : {TView::colDIS, TView::colTimeOfDay})
+            QVERIFY(grid->fontMetrics().horizontalAdvance(grid->Cell(1, col)) < widths[col]);
         QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 28);
         QCOMPARE(grid->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
         const Qt::Alignment trailing = Qt::AlignRight | Qt::AlignVCenter;
         for (int col : {TView::colGeld, TView::colSockel, TView::colZusatz, TView::colEinsatz,
                         TView::colStartgeld, TView::colStartPlaces})
@@ -316,7 +332,7 @@ private slots:
         QVERIFY(!editable(0, TView::colZusatz));
         f.setMaxZusatz(QStringLiteral("25"));
         f.view.Model2Frame();
-        QCOMPARE(f.grid()->ColumnWidth(TView::colZusatz), 80);
+        QVERIFY(f.grid()->ColumnWidth(TView::colZusatz) >= 80);
     }
 
     void numberEdits()
