@@ -12,6 +12,7 @@
 #include "KOBUUIFMXFrameInfo.h"
 #include "KOBUUIFMXFrameLogin.h"
 #include "KOBUUIFMXFrameObjContexts.h"
+#include "KOBUUIFMXFrameOfficials.h"
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
 #include "KOBUUIFMXFrameTournamentFees.h"
@@ -39,6 +40,8 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
     registry.Add(&TKOBUModuleTournamentHeader::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameTournamentVersion>());
+    registry.Add(&TKOBUModuleTournamentOfficials::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameOfficials>());
     registry.Add(&TKOBUModuleTournamentParts::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameTournamentParts>());
 }

@@ -1,9 +1,9 @@
 #include "SyncFunctions.h"
 
+#include "KOBUBankCheck.h"
 #include "KOBUClock.h"
 #include "KOBUError.h"
 #include "KOBUText.h"
-#include "SyncBankCheck.h"
 #include "SyncServerLogging.h"
 
 #include <QJsonArray>
@@ -380,7 +380,7 @@ TSyncFunctionResult TKOBUSyncFunctions::searchOfficials(const TSyncFunctionCall 
 TSyncFunctionResult TKOBUSyncFunctions::checkBic(const TSyncFunctionCall &aCall)
 {
     requireSession(aCall);
-    const QString complaint = SyncBankCheck::CheckBic(arg(aCall.Args, 0));
+    const QString complaint = KOBUBankCheck::CheckBic(arg(aCall.Args, 0));
     // The bank directory fills in banks; it knows too few to refuse a well-formed BIC
     // of a valid country.
     return answer(complaint);
@@ -392,7 +392,7 @@ TSyncFunctionResult TKOBUSyncFunctions::sepa(const TSyncFunctionCall &aCall)
 {
     requireSession(aCall);
     QString iban;
-    const QString complaint = SyncBankCheck::CheckIban(arg(aCall.Args, 0), &iban);
+    const QString complaint = KOBUBankCheck::CheckIban(arg(aCall.Args, 0), &iban);
     const auto reply = [](const QString &aResult, const QString &aBic, const QString &aBank) {
         return answer(compact(QJsonObject{{QStringLiteral("Result"), aResult},
                                           {QStringLiteral("BIC"), aBic},
@@ -400,7 +400,7 @@ TSyncFunctionResult TKOBUSyncFunctions::sepa(const TSyncFunctionCall &aCall)
     };
     if (!complaint.isEmpty())
         return reply(complaint, QString(), QString());
-    const QString code = SyncBankCheck::GermanBankCode(iban);
+    const QString code = KOBUBankCheck::GermanBankCode(iban);
     if (!code.isEmpty()) {
         if (const std::optional<TBankEntry> bank = store().BankByCode(QStringLiteral("DE"), code))
             return reply(QString(), bank->Bic, bank->Name);

@@ -7,6 +7,7 @@
 #include "KOBURemarkEdit.h"
 #include "KOBUSafeTextDocument.h"
 #include "KOBUText.h"
+#include "KOBUTextBlockMenu.h"
 #include "KOBUUIHandlerFMX.h"
 
 #include <QAbstractItemView>
@@ -602,7 +603,8 @@ void TKOBUTextEdit::OpenEditor()
     if (blocks) {
         dlg.PopupMenuTB->clear();
         dlg.TextBausteine = *blocks;
-        FillTextBlockMenu(dlg, TextBaustein());
+        FillTextBlockMenu(dlg.PopupMenuTB, dlg.TextBausteine, TextBaustein(), &dlg,
+                          [&dlg](QAction *aAction) { dlg.TextBausteinClick(aAction); });
     }
 
     if (dlg.exec() != QDialog::Accepted)
@@ -627,37 +629,4 @@ void TKOBUTextEdit::OpenEditor()
                   ? QString()
                   : TKOBUModelText::StripFontElements(TKOBUModelText::StripHTMLHeader(html)));
     NotifyFrameUpdate(this);
-}
-
-void TKOBUTextEdit::FillTextBlockMenu(TKobuRemarkEditDlg &aDlg, const QString &aPath)
-{
-    // Menu entries point at their block by tag: the block's index in TextBausteine.
-    const auto addEntry = [&aDlg](QMenu *aMenu, const QString &aName, const QString &aCaption,
-                                  int aTag) {
-        QAction *action = aMenu->addAction(aCaption);
-        action->setObjectName(aName);
-        action->setData(aTag);
-        QObject::connect(action, &QAction::triggered, &aDlg,
-                         [&aDlg, action] { aDlg.TextBausteinClick(action); });
-    };
-    const int offered = int(aDlg.TextBausteine.size());
-    for (int i = 0; i < offered; ++i) {
-        TKOBUModelBase *element = aDlg.TextBausteine[i];
-        if (auto *block = qobject_cast<TKOBUTextBlock *>(element)) {
-            addEntry(aDlg.PopupMenuTB, QStringLiteral("mi%1").arg(i), block->Name, i);
-        } else if (auto *group = qobject_cast<TKOBUTextBlocks *>(element)) {
-            QMenu *sub = aDlg.PopupMenuTB->addMenu(group->Name);
-            sub->setObjectName(QStringLiteral("mig%1").arg(i));
-            sub->menuAction()->setData(i);
-            const QList<TKOBUModelBase *> members = group->ByPath(aPath);
-            for (int j = 0; j < members.size(); ++j) {
-                auto *member = qobject_cast<TKOBUTextBlock *>(members[j]);
-                if (!member)
-                    continue;
-                aDlg.TextBausteine.append(member);
-                addEntry(sub, sub->objectName() + QStringLiteral("j%1").arg(j), member->Name,
-                         int(aDlg.TextBausteine.size()) - 1);
-            }
-        }
-    }
 }

@@ -293,10 +293,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // Builds the dialog's text-block menu: "mi"+i for a block, "mig"+i for a group with
-    // its blocks of aPath as "mig"+i+"j"+j (appended to the dialog's list).
-    static void FillTextBlockMenu(TKobuRemarkEditDlg &aDlg, const QString &aPath);
-
     QString fMyText;
     QString fCaption;
     QString fTextBaustein;
