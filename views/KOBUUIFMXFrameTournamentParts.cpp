@@ -420,33 +420,31 @@ void TKOBUFMXFrameTournamentParts::BtnDeletePartClick()
 
 void TKOBUFMXFrameTournamentParts::BtnUPClick()
 {
-    PartsGrid->FinishEditing();
-    THvkKobuTournamentPartsData *parts = Parts();
-    const int row = PartsGrid->SelectedRow();
-    TPart *p = SelectedPart();
-    if (!parts || !p || row < 1 || parts->IndexOf(p) < 1)
-        return;
-    parts->Up(p);
-    FollowPartsList();
-    NotifyPartsChanged();
-    FillGrid();
-    SelectRow(row - 1);
+    MoveSelected(-1);
 }
 
 void TKOBUFMXFrameTournamentParts::BtnDownClick()
 {
+    MoveSelected(1);
+}
+
+void TKOBUFMXFrameTournamentParts::MoveSelected(int aStep)
+{
     PartsGrid->FinishEditing();
     THvkKobuTournamentPartsData *parts = Parts();
-    const int row = PartsGrid->SelectedRow();
     TPart *p = SelectedPart();
-    // The last one cannot move down (the lists would raise).
-    if (!parts || !p || row + 1 >= PartsGrid->rowCount() || parts->IndexOf(p) + 1 >= parts->Count())
+    const int index = parts && p ? parts->IndexOf(p) : -1;
+    // The first cannot move up, the last not down (the lists would raise).
+    if (index < 0 || index + aStep < 0 || index + aStep >= parts->Count())
         return;
-    parts->Down(p);
+    if (aStep < 0)
+        parts->Up(p);
+    else
+        parts->Down(p);
     FollowPartsList();
     NotifyPartsChanged();
     FillGrid();
-    SelectRow(row + 1);
+    SelectRow(index + aStep);
 }
 
 void TKOBUFMXFrameTournamentParts::BtnNumberingClick()
