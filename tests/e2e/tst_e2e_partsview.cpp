@@ -76,6 +76,8 @@ private slots:
         QVERIFY(free);
         QCOMPARE(free->TemplateID, QStringLiteral("WB1000"));
         QVERIFY2(c.itemTexts().contains(listTitle(free)), qPrintable(c.itemTexts().join('|')));
+        // The rebuilt list still stands on the overview.
+        QCOMPARE(c.dlg->ItemText(c.dlg->ItemIndex()), QStringLiteral("Prüfungen Übersicht"));
 
         // From the catalogue: dressage.
         bool selectorShown = false;
