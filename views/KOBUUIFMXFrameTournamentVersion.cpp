@@ -667,9 +667,9 @@ void TKOBUFMXFrameTournamentVersion::DeliverProjectToLV()
             handOverable ? CheckTournament() : QList<TKOBUShowFinding>();
         !findings.isEmpty()) {
         ShowReport(findings);
-        if (ShowMsgDlg(QStringLiteral("Der Prüfbericht meldet %1 Punkte. Trotzdem an den "
+        if (ShowMsgDlg(QStringLiteral("Der Prüfbericht meldet %1. Trotzdem an den "
                                       "Landesverband übergeben?")
-                           .arg(findings.size()),
+                           .arg(KobuFindingCount(findings.size())),
                        true, QStringLiteral("Prüfbericht")) != mrOk)
             return;
     }

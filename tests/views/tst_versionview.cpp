@@ -772,6 +772,7 @@ private slots:
         QCOMPARE(shown.at(1), QStringLiteral("Der Prüfbericht meldet %1 Punkte. Trotzdem an den "
                                              "Landesverband übergeben?")
                                   .arg(f.frame->Report()->Findings().size()));
+        QVERIFY(f.frame->Report()->Findings().size() > 1);
         QCOMPARE(f.dialogs->messages.at(1).caption, QStringLiteral("Prüfbericht"));
         QVERIFY(f.dialogs->messages.at(1).withCancel);
         QVERIFY(f.frame->Report()->isVisible());
