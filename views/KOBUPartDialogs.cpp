@@ -240,6 +240,7 @@ TPartSelectorDlg::TPartSelectorDlg(QWidget *AOwner)
         typeLayout->addWidget(box);
 
     Grid = resultGrid(definitionColumns({120, 250, 250, 50, 120, 50, 50}), this);
+    Grid->FitColumnWidths({colKey, colDis, colProcedure, colKlasse, colStars});
     QHBoxLayout *buttons =
         okCancelRow(this, QStringLiteral("für neue Prüfung auswälen"), ButtonOK, ButtonCancel);
 
@@ -507,6 +508,7 @@ TPartFromTemplateDlg::TPartFromTemplateDlg(QWidget *AOwner)
     QList<TKOBUGridColumn> columns = definitionColumns({120, 250, 220, 50, 50, 40, 40});
     columns << readOnlyColumn(QString(), 0);
     Grid = resultGrid(columns, this);
+    Grid->FitColumnWidths({0, 3, 4, 5, 6});
     QHBoxLayout *buttons =
         okCancelRow(this, QStringLiteral("für neue Prüfung auswählen"), ButtonOK, ButtonCancel);
 

@@ -135,11 +135,15 @@ private slots:
         QList<int> widths;
         for (int col = 0; col < dlg.Grid->ColumnCount(); ++col) {
             headers << dlg.Grid->Column(col).Header;
-            widths << dlg.Grid->ColumnWidth(col);
+            widths << dlg.Grid->Column(col).Width;
+            // A short column grows to show its header.
+            QVERIFY(dlg.Grid->horizontalHeader()->fontMetrics().horizontalAdvance(headers[col]) <
+                    dlg.Grid->ColumnWidth(col));
         }
         QCOMPARE(headers, (QStringList{"Prf.Schlüssel", "Bezeichnung", "Zusatz", "Disziplin",
                                        "Richtverfahren", "Klasse", "*"}));
         QCOMPARE(widths, (QList<int>{120, 250, 250, 50, 120, 50, 50}));
+        QCOMPARE(dlg.Grid->ColumnWidth(TPartSelectorDlg::colName1), 250);
         QVERIFY(dlg.Grid->ReadOnly());
         // Nothing is listed before a filter changes, and nothing can be chosen.
         QCOMPARE(dlg.Grid->rowCount(), 0);
@@ -360,7 +364,7 @@ private slots:
         QCOMPARE(d.ButtonCancel->text(), QStringLiteral("Abbrechen"));
         QList<int> widths;
         for (int col = 0; col < d.Grid->ColumnCount(); ++col)
-            widths << d.Grid->ColumnWidth(col);
+            widths << d.Grid->Column(col).Width;
         QCOMPARE(widths, (QList<int>{120, 250, 220, 50, 50, 40, 40, 0}));
         QVERIFY(!d.ButtonOK->isEnabled());
 
