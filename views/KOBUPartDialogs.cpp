@@ -503,7 +503,7 @@ TPartFromTemplateDlg::TPartFromTemplateDlg(QWidget *AOwner)
     : QDialog(AOwner)
 {
     setWindowTitle(QStringLiteral("neue Prüfung von Vorlage"));
-    resize(860, 480);
+    resize(960, 480);
 
     QList<TKOBUGridColumn> columns = definitionColumns({120, 250, 220, 50, 50, 40, 40});
     columns << readOnlyColumn(QString(), 0);
