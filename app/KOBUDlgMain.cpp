@@ -716,8 +716,13 @@ void TKOBUMainDlg::SelectModule(TKOBUModuleBase *aModule)
 
 void TKOBUMainDlg::ReceiveNotification(int)
 {
-    if (!FController->Scopes().isEmpty())
-        ShowModules(FController->Scopes().top().Module);
+    if (FController->Scopes().isEmpty())
+        return;
+    // The item on which the user stands stays current in the rebuilt list.
+    const QPointer<TKOBUModuleBase> current = ItemModule(ItemIndex());
+    ShowModules(FController->Scopes().top().Module);
+    if (current)
+        SetItemIndex(IndexOfModule(current));
 }
 
 bool TKOBUMainDlg::FormCloseQuery()

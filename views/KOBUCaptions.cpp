@@ -82,6 +82,25 @@ QIcon upDownIcon(const QColor &aColor)
     return QIcon(pixmap);
 }
 
+// A pencil writing on a line, the pencil in aColor.
+QIcon pencilIcon(const QColor &aColor)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 2));
+    painter.drawLine(4, 29, 28, 29);
+    painter.translate(16, 15);
+    painter.rotate(45);
+    painter.setPen(QPen(aColor.darker(170), 1.2));
+    painter.setBrush(aColor);
+    painter.drawRect(QRectF(-3.5, -13, 7, 19));
+    painter.setBrush(QColor(0xF0, 0xD0, 0xA0));
+    painter.drawPolygon(QPolygonF({QPointF(-3.5, 6), QPointF(3.5, 6), QPointF(0, 13)}));
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 QIcon KOBUCaptions::PictureIcon(const QString &aPictureName)
@@ -96,19 +115,18 @@ QIcon KOBUCaptions::PictureIcon(const QString &aPictureName)
         return starIcon(QColor(0xF0, 0xC0, 0x20));
     if (aPictureName.compare(QLatin1String("Direction Vert.png"), Qt::CaseInsensitive) == 0)
         return upDownIcon(QColor(0x20, 0x50, 0xA0));
+    if (aPictureName.compare(QLatin1String("Write.png"), Qt::CaseInsensitive) == 0)
+        return pencilIcon(QColor(0x30, 0x70, 0xC0));
+    if (aPictureName.compare(QLatin1String("Write2.png"), Qt::CaseInsensitive) == 0)
+        return pencilIcon(QColor(0xE0, 0x80, 0x20));
     static const struct
     {
         const char *name;
         QStyle::StandardPixmap pixmap;
     } pictures[] = {
-        {"Arrow2 Down.png", QStyle::SP_ArrowDown},
-        {"Folder.png", QStyle::SP_DirIcon},
-        {"Arrow1 Up.png", QStyle::SP_ArrowUp},
-        {"Arrow1 Down.png", QStyle::SP_ArrowDown},
-        {"Go In.png", QStyle::SP_ArrowForward},
-        {"Dots Down.png", QStyle::SP_FileDialogListView},
-        {"Write.png", QStyle::SP_FileDialogDetailedView},
-        {"Write2.png", QStyle::SP_FileDialogNewFolder},
+        {"Arrow2 Down.png", QStyle::SP_ArrowDown}, {"Folder.png", QStyle::SP_DirIcon},
+        {"Arrow1 Up.png", QStyle::SP_ArrowUp},     {"Arrow1 Down.png", QStyle::SP_ArrowDown},
+        {"Go In.png", QStyle::SP_ArrowForward},    {"Dots Down.png", QStyle::SP_FileDialogListView},
     };
     QStyle::StandardPixmap pixmap = QStyle::SP_FileIcon;
     for (const auto &p : pictures) {

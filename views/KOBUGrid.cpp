@@ -287,6 +287,16 @@ int TKOBUGrid::ColumnWidth(int aCol) const
     return aCol >= 0 && aCol < ColumnCount() && !isColumnHidden(aCol) ? columnWidth(aCol) : 0;
 }
 
+void TKOBUGrid::FitColumnWidths(const QList<int> &aCols)
+{
+    for (int col : aCols) {
+        if (col < 0 || col >= ColumnCount() || isColumnHidden(col))
+            continue;
+        const int needed = qMax(sizeHintForColumn(col), horizontalHeader()->sectionSizeHint(col));
+        setColumnWidth(col, qMax(fColumns[col].Width, needed));
+    }
+}
+
 void TKOBUGrid::SetColumnItems(int aCol, const QStringList &aItems)
 {
     if (aCol >= 0 && aCol < ColumnCount())

@@ -19,6 +19,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 constexpr int kRowHeight = 28;
@@ -70,6 +72,56 @@ QPushButton *dialogButton(const QString &aName, const QString &aText, QWidget *a
     button->setObjectName(aName);
     button->setMinimumSize(200, 36);
     return button;
+}
+
+// The seven columns of a list of definitions, with the given widths.
+QList<TKOBUGridColumn> definitionColumns(const QList<int> &aWidths)
+{
+    const QStringList headers{QStringLiteral("Prf.Schlüssel"),
+                              QStringLiteral("Bezeichnung"),
+                              QStringLiteral("Zusatz"),
+                              QStringLiteral("Disziplin"),
+                              QStringLiteral("Richtverfahren"),
+                              QStringLiteral("Klasse"),
+                              QStringLiteral("*")};
+    QList<TKOBUGridColumn> columns;
+    for (int col = 0; col < headers.size(); ++col)
+        columns << readOnlyColumn(headers[col], aWidths.value(col));
+    return columns;
+}
+
+// "Abbrechen" and the OK button (the default, disabled until a row is chosen) at the right,
+// closing aDialog.
+QHBoxLayout *okCancelRow(QDialog *aDialog, const QString &aOkText, QPushButton *&aOK,
+                         QPushButton *&aCancel)
+{
+    aCancel = dialogButton(QStringLiteral("ButtonCancel"), QStringLiteral("Abbrechen"), aDialog);
+    aCancel->setAutoDefault(false);
+    aOK = dialogButton(QStringLiteral("ButtonOK"), aOkText, aDialog);
+    aOK->setDefault(true);
+    aOK->setEnabled(false);
+    QObject::connect(aOK, &QPushButton::clicked, aDialog, &QDialog::accept);
+    QObject::connect(aCancel, &QPushButton::clicked, aDialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(aCancel);
+    row->addWidget(aOK);
+    return row;
+}
+
+// The row made current in aGrid is chosen with aSelect; a double click chooses the row and
+// closes aDialog with OK when aChosen then answers true.
+void chooseRows(QDialog *aDialog, TKOBUGrid *aGrid, const std::function<void(int)> &aSelect,
+                const std::function<bool()> &aChosen)
+{
+    QObject::connect(aGrid, &QTableWidget::currentCellChanged, aDialog,
+                     [aSelect](int aRow) { aSelect(aRow); });
+    QObject::connect(aGrid, &QTableWidget::cellDoubleClicked, aDialog,
+                     [aDialog, aSelect, aChosen](int aRow) {
+                         aSelect(aRow);
+                         if (aChosen())
+                             aDialog->accept();
+                     });
 }
 
 QComboBox *picker(const QString &aName, const QStringList &aItems, QWidget *aParent)
@@ -187,21 +239,10 @@ TPartSelectorDlg::TPartSelectorDlg(QWidget *AOwner)
     for (QCheckBox *box : TypeBoxes())
         typeLayout->addWidget(box);
 
-    Grid = resultGrid({readOnlyColumn(QStringLiteral("Prf.Schlüssel"), 120),
-                       readOnlyColumn(QStringLiteral("Bezeichnung"), 250),
-                       readOnlyColumn(QStringLiteral("Zusatz"), 250),
-                       readOnlyColumn(QStringLiteral("Disziplin"), 50),
-                       readOnlyColumn(QStringLiteral("Richtverfahren"), 120),
-                       readOnlyColumn(QStringLiteral("Klasse"), 50),
-                       readOnlyColumn(QStringLiteral("*"), 50)},
-                      this);
-
-    ButtonOK =
-        dialogButton(QStringLiteral("ButtonOK"), QStringLiteral("für neue Prüfung auswälen"), this);
-    ButtonOK->setDefault(true);
-    ButtonOK->setEnabled(false);
-    ButtonCancel = dialogButton(QStringLiteral("ButtonCancel"), QStringLiteral("Abbrechen"), this);
-    ButtonCancel->setAutoDefault(false);
+    Grid = resultGrid(definitionColumns({120, 250, 250, 50, 120, 50, 50}), this);
+    Grid->FitColumnWidths({colKey, colDis, colProcedure, colKlasse, colStars});
+    QHBoxLayout *buttons =
+        okCancelRow(this, QStringLiteral("für neue Prüfung auswälen"), ButtonOK, ButtonCancel);
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(8);
@@ -220,11 +261,6 @@ TPartSelectorDlg::TPartSelectorDlg(QWidget *AOwner)
     choices->addWidget(ruleBox);
     choices->addWidget(typeBox);
     choices->addStretch(1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonCancel);
-    buttons->addWidget(ButtonOK);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
@@ -244,14 +280,9 @@ TPartSelectorDlg::TPartSelectorDlg(QWidget *AOwner)
     });
     for (QCheckBox *box : TypeBoxes())
         connect(box, &QCheckBox::clicked, this, [this, box] { TypeBoxClicked(box); });
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int aRow) { SelectRow(aRow); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int aRow) {
-        SelectRow(aRow);
-        if (fSelectedDef)
-            accept();
-    });
-    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    chooseRows(
+        this, Grid, [this](int aRow) { SelectRow(aRow); },
+        [this] { return !fSelectedDef.isNull(); });
 }
 
 TPartSelectorDlg::~TPartSelectorDlg() = default;
@@ -453,6 +484,7 @@ void TPartSelectorDlg::InitGrid()
         }
         if (!fFound.isEmpty())
             Grid->setCurrentCell(0, colKey);
+        Grid->FitColumnWidths({colKey, colDis, colProcedure, colKlasse, colStars});
         Grid->setUpdatesEnabled(true);
     }
     SelectRow(fFound.isEmpty() ? -1 : 0);
@@ -471,41 +503,22 @@ TPartFromTemplateDlg::TPartFromTemplateDlg(QWidget *AOwner)
     : QDialog(AOwner)
 {
     setWindowTitle(QStringLiteral("neue Prüfung von Vorlage"));
-    resize(860, 480);
+    resize(960, 480);
 
-    Grid = resultGrid({readOnlyColumn(QStringLiteral("Prf.Schlüssel"), 120),
-                       readOnlyColumn(QStringLiteral("Bezeichnung"), 250),
-                       readOnlyColumn(QStringLiteral("Zusatz"), 220),
-                       readOnlyColumn(QStringLiteral("Disziplin"), 50),
-                       readOnlyColumn(QStringLiteral("Richtverfahren"), 50),
-                       readOnlyColumn(QStringLiteral("Klasse"), 40),
-                       readOnlyColumn(QStringLiteral("*"), 40), readOnlyColumn(QString(), 0)},
-                      this);
+    QList<TKOBUGridColumn> columns = definitionColumns({120, 250, 220, 50, 50, 40, 40});
+    columns << readOnlyColumn(QString(), 0);
+    Grid = resultGrid(columns, this);
+    Grid->FitColumnWidths({0, 3, 4, 5, 6});
+    QHBoxLayout *buttons =
+        okCancelRow(this, QStringLiteral("für neue Prüfung auswählen"), ButtonOK, ButtonCancel);
 
-    ButtonCancel = dialogButton(QStringLiteral("ButtonCancel"), QStringLiteral("Abbrechen"), this);
-    ButtonCancel->setAutoDefault(false);
-    ButtonOK = dialogButton(QStringLiteral("ButtonOK"),
-                            QStringLiteral("für neue Prüfung auswählen"), this);
-    ButtonOK->setDefault(true);
-    ButtonOK->setEnabled(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonCancel);
-    buttons->addWidget(ButtonOK);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(Grid, 1);
     layout->addLayout(buttons);
 
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int aRow) { SelectRow(aRow); });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int aRow) {
-        SelectRow(aRow);
-        if (fSelected)
-            accept();
-    });
-    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    chooseRows(
+        this, Grid, [this](int aRow) { SelectRow(aRow); }, [this] { return !fSelected.isNull(); });
 }
 
 TPartFromTemplateDlg::~TPartFromTemplateDlg() = default;
@@ -538,6 +551,7 @@ void TPartFromTemplateDlg::InitGrid()
         }
         if (Grid->rowCount() > 0)
             Grid->setCurrentCell(0, 0);
+        Grid->FitColumnWidths({0, 3, 4, 5, 6});
     }
     SelectRow(Grid->rowCount() > 0 ? 0 : -1);
 }

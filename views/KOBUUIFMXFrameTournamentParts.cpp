@@ -91,6 +91,8 @@ TKOBUFMXFrameTournamentParts::TKOBUFMXFrameTournamentParts(QWidget *AOwner)
         column(QStringLiteral("Startplätze"), 80, trailing, TKOBUGridEditor::Integer),
     });
     PartsGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // One competition is selected as a whole; a click still edits the cell it hits.
+    PartsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     PartsGrid->installEventFilter(this);
     connect(PartsGrid, &TKOBUGrid::EditBegun, this,
             &TKOBUFMXFrameTournamentParts::PartsGridEditBegun);
@@ -152,7 +154,11 @@ TKOBUFMXFrameTournamentParts::TKOBUFMXFrameTournamentParts(QWidget *AOwner)
     connect(BtnWB1000, &QPushButton::clicked, this, &F::BtnWB1000Click);
 }
 
-TKOBUFMXFrameTournamentParts::~TKOBUFMXFrameTournamentParts() = default;
+TKOBUFMXFrameTournamentParts::~TKOBUFMXFrameTournamentParts()
+{
+    // An editor still open commits when the window goes; by then this view is no more.
+    disconnect(PartsGrid, nullptr, this, nullptr);
+}
 
 TKOBUModuleTournamentParts *TKOBUFMXFrameTournamentParts::PartsModule() const
 {
@@ -194,6 +200,11 @@ void TKOBUFMXFrameTournamentParts::FillGrid()
         for (int i = 0; i < parts->Count(); ++i)
             FillRow(PartsGrid->AddRow(parts->Item(i)));
     }
+    // The short columns as wide as their texts need; the names keep their widths.
+    QList<int> fitted;
+    for (int col = colLPWB; col <= colStartPlaces; ++col)
+        fitted << col;
+    PartsGrid->FitColumnWidths(fitted << colNumber);
     PartsGrid->setUpdatesEnabled(true);
 }
 
@@ -409,33 +420,31 @@ void TKOBUFMXFrameTournamentParts::BtnDeletePartClick()
 
 void TKOBUFMXFrameTournamentParts::BtnUPClick()
 {
-    PartsGrid->FinishEditing();
-    THvkKobuTournamentPartsData *parts = Parts();
-    const int row = PartsGrid->SelectedRow();
-    TPart *p = SelectedPart();
-    if (!parts || !p || row < 1 || parts->IndexOf(p) < 1)
-        return;
-    parts->Up(p);
-    FollowPartsList();
-    NotifyPartsChanged();
-    FillGrid();
-    SelectRow(row - 1);
+    MoveSelected(-1);
 }
 
 void TKOBUFMXFrameTournamentParts::BtnDownClick()
 {
+    MoveSelected(1);
+}
+
+void TKOBUFMXFrameTournamentParts::MoveSelected(int aStep)
+{
     PartsGrid->FinishEditing();
     THvkKobuTournamentPartsData *parts = Parts();
-    const int row = PartsGrid->SelectedRow();
     TPart *p = SelectedPart();
-    // The last one cannot move down (the lists would raise).
-    if (!parts || !p || row + 1 >= PartsGrid->rowCount() || parts->IndexOf(p) + 1 >= parts->Count())
+    const int index = parts && p ? parts->IndexOf(p) : -1;
+    // The first cannot move up, the last not down (the lists would raise).
+    if (index < 0 || index + aStep < 0 || index + aStep >= parts->Count())
         return;
-    parts->Down(p);
+    if (aStep < 0)
+        parts->Up(p);
+    else
+        parts->Down(p);
     FollowPartsList();
     NotifyPartsChanged();
     FillGrid();
-    SelectRow(row + 1);
+    SelectRow(index + aStep);
 }
 
 void TKOBUFMXFrameTournamentParts::BtnNumberingClick()

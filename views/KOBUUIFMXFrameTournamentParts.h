@@ -110,6 +110,8 @@ private:
     // A copy of aSource (JSON) with aMaster, the show's next number and no HvID.
     std::unique_ptr<THvkKobuTournamentPartData> CopyOf(const THvkKobuTournamentPartData &aSource,
                                                        TKOBUModelBase *aMaster) const;
+    // Moves the selected competition one place up (-1) or down (1) in both lists.
+    void MoveSelected(int aStep);
     // Puts the module list into the parts list's order.
     void FollowPartsList();
     // Selects aRow (keeping the column) or nothing for -1.

@@ -4,8 +4,12 @@
 
 #include "KOBUModuleBase.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QSet>
+#include <QTest>
 
 namespace {
 
@@ -165,4 +169,13 @@ void TKOBUMemoryCredentialStore::DeletePassword(const QString &aUser, QObject *a
     if (aDone)
         QMetaObject::invokeMethod(
             aContext, [aDone, result] { aDone(result); }, Qt::QueuedConnection);
+}
+
+void DoubleClickItem(QAbstractItemView *aView, const QRect &aRect)
+{
+    const QPoint pos = aRect.center();
+    QTest::mouseClick(aView->viewport(), Qt::LeftButton, {}, pos);
+    QMouseEvent event(QEvent::MouseButtonDblClick, pos, aView->viewport()->mapToGlobal(pos),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aView->viewport(), &event);
 }

@@ -6,11 +6,15 @@
 #include "KOBUModelsBase.h"
 #include "KOBUPersistancyHandler.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QQueue>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+
+class QAbstractItemView;
 
 #include <functional>
 #include <memory>
@@ -73,6 +77,22 @@ public:
 // modules and models) that live in another thread than aThread. aReached, when given,
 // gets the number of objects reached.
 int ObjectsOutsideThread(QObject *aObject, QThread *aThread, int *aReached = nullptr);
+
+// A double click on aRect of aView's viewport as a user makes it: a click, then the double
+// click event (QTest's own double click does not reach item views here).
+void DoubleClickItem(QAbstractItemView *aView, const QRect &aRect);
+
+// Runs aAction on the modal dialog of class D as soon as the event loop shows it (for a
+// dialog run with exec); gives up after aTries turns of the loop.
+template<class D> void WhenModal(std::function<void(D *)> aAction, int aTries = 50)
+{
+    QTimer::singleShot(0, [aAction, aTries] {
+        if (auto *dlg = qobject_cast<D *>(QApplication::activeModalWidget()))
+            aAction(dlg);
+        else if (aTries > 0)
+            WhenModal<D>(aAction, aTries - 1);
+    });
+}
 
 // A model for tests: key, type code and a JSON text given from outside.
 class TKOBUTestModel : public TKOBUModelBase

@@ -182,13 +182,14 @@ bool TKOBUE2EClient::openThroughView(const QString &aButton, int aAnswer)
     return dlg->Controller()->Scopes().size() > scopes;
 }
 
-void TKOBUE2EClient::screenshot(const QString &aName) const
+void TKOBUE2EClient::screenshot(const QString &aName, QWidget *aWidget) const
 {
     const QString folder = qEnvironmentVariable("KOBU_E2E_SHOTS");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    dlg->grab().save(QDir(folder).filePath(aName + QStringLiteral(".png")));
+    QWidget *widget = aWidget ? aWidget : dlg.get();
+    widget->grab().save(QDir(folder).filePath(aName + QStringLiteral(".png")));
 }
 
 // ---- independent reader

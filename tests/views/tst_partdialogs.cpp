@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,11 +135,15 @@ private slots:
         QList<int> widths;
         for (int col = 0; col < dlg.Grid->ColumnCount(); ++col) {
             headers << dlg.Grid->Column(col).Header;
-            widths << dlg.Grid->ColumnWidth(col);
+            widths << dlg.Grid->Column(col).Width;
+            // A short column grows to show its header.
+            QVERIFY(dlg.Grid->horizontalHeader()->fontMetrics().horizontalAdvance(headers[col]) <
+                    dlg.Grid->ColumnWidth(col));
         }
         QCOMPARE(headers, (QStringList{"Prf.Schlüssel", "Bezeichnung", "Zusatz", "Disziplin",
                                        "Richtverfahren", "Klasse", "*"}));
         QCOMPARE(widths, (QList<int>{120, 250, 250, 50, 120, 50, 50}));
+        QCOMPARE(dlg.Grid->ColumnWidth(TPartSelectorDlg::colName1), 250);
         QVERIFY(dlg.Grid->ReadOnly());
         // Nothing is listed before a filter changes, and nothing can be chosen.
         QCOMPARE(dlg.Grid->rowCount(), 0);
@@ -320,10 +325,11 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.SelectedDef()->TemplateID, QStringLiteral("WB1000"));
 
+        d.setResult(0);
         d.show();
         QTest::mouseClick(d.RadioLP, Qt::LeftButton);
-        const QRect second = d.Grid->visualRect(d.Grid->model()->index(1, 0));
-        QTest::mouseDClick(d.Grid->viewport(), Qt::LeftButton, {}, second.center());
+        DoubleClickItem(d.Grid, d.Grid->visualRect(d.Grid->model()->index(1, 0)));
+        QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.SelectedDef()->TemplateID, QStringLiteral("SPR-L"));
     }
@@ -358,12 +364,18 @@ private slots:
         QCOMPARE(d.ButtonCancel->text(), QStringLiteral("Abbrechen"));
         QList<int> widths;
         for (int col = 0; col < d.Grid->ColumnCount(); ++col)
-            widths << d.Grid->ColumnWidth(col);
+            widths << d.Grid->Column(col).Width;
         QCOMPARE(widths, (QList<int>{120, 250, 220, 50, 50, 40, 40, 0}));
         QVERIFY(!d.ButtonOK->isEnabled());
 
         d.InitGrid();
         QCOMPARE(d.Grid->rowCount(), 3);
+        // The short columns grow to show their headers; the position stays hidden.
+        const QHeaderView *header = d.Grid->horizontalHeader();
+        for (int col = 0; col < TPartFromTemplateDlg::colPosition; ++col)
+            QVERIFY(header->fontMetrics().horizontalAdvance(d.Grid->Column(col).Header) <
+                    d.Grid->ColumnWidth(col));
+        QCOMPARE(d.Grid->ColumnWidth(TPartFromTemplateDlg::colPosition), 0);
         QCOMPARE(d.Grid->Cell(1, 0), QStringLiteral("LP-C"));
         QCOMPARE(d.Grid->Cell(1, 1), QStringLiteral("Vorlage LP-C"));
         QCOMPARE(d.Selected(), t.templates().Item(0));
