@@ -51,6 +51,8 @@ QIcon KOBUCaptions::PictureIcon(const QString &aPictureName)
         return signIcon(true, QColor(0x2E, 0x8B, 0x57));
     if (aPictureName.compare(QLatin1String("MinusRed.png"), Qt::CaseInsensitive) == 0)
         return signIcon(false, QColor(0xE0, 0x00, 0x00));
+    if (aPictureName.compare(QLatin1String("Minus.png"), Qt::CaseInsensitive) == 0)
+        return signIcon(false, QColor(0x2E, 0x8B, 0x57));
     static const struct
     {
         const char *name;
@@ -58,6 +60,7 @@ QIcon KOBUCaptions::PictureIcon(const QString &aPictureName)
     } pictures[] = {
         {"Arrow2 Down.png", QStyle::SP_ArrowDown},
         {"Folder.png", QStyle::SP_DirIcon},
+        {"Document2.png", QStyle::SP_FileDialogContentsView},
     };
     QStyle::StandardPixmap pixmap = QStyle::SP_FileIcon;
     for (const auto &p : pictures) {

@@ -73,8 +73,10 @@ QString TKOBURecordingDialogs::OpenFileName(const QString &, const QString &, co
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString TKOBURecordingDialogs::SaveFileName(const QString &, const QString &, const QString &)
+QString TKOBURecordingDialogs::SaveFileName(const QString &aCaption, const QString &aDir,
+                                            const QString &aFilter, const QString &aDefaultSuffix)
 {
+    saveDialogs.append({aCaption, aDir, aFilter, aDefaultSuffix});
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 

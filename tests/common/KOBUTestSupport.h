@@ -50,7 +50,9 @@ public:
                    bool aIgnoreKeys) override;
     void AlertDlg(const QString &aText, const QString &aCaption) override;
     QString OpenFileName(const QString &, const QString &, const QString &) override;
-    QString SaveFileName(const QString &, const QString &, const QString &) override;
+    // Recorded in saveDialogs (caption, folder, filter, default suffix).
+    QString SaveFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
+                         const QString &aDefaultSuffix) override;
     // Recorded as a message with popup set; answered from popupAnswers (mrYes, the "OK"
     // button, when it is empty). onPopup, when set, runs while the popup is "open".
     int PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth) override;
@@ -60,6 +62,7 @@ public:
     QQueue<int> popupAnswers;
     std::function<void()> onPopup;
     QQueue<QString> fileNames;
+    QList<QStringList> saveDialogs;
 
     QStringList texts() const;
 };
