@@ -7,14 +7,19 @@
 #include "KOBUSafeTextDocument.h"
 #include "KOBUTextFont.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextFrameFormat>
+#include <QTextLayout>
+#include <cmath>
 
 namespace {
 
@@ -46,6 +51,52 @@ void saveAtomically(const QString &aPath, const TKOBUSaveFileFactory &aFactory, 
     }
     if (!file->commit())
         throw EKOBUError(writeErrorText(aPath, file->errorString()));
+}
+
+// Page breaks that keep text together. A block whose first line does not fit is moved to
+// the next page as a whole (Qt moves the line inside its block, and a line on the edge also
+// shows at the foot of the page before), and a heading that would end a page goes to the next
+// one with the text it heads. The layout follows each change from that block on, so one
+// forward pass serves.
+void keepTextTogether(QTextDocument &aDocument)
+{
+    QAbstractTextDocumentLayout *layout = aDocument.documentLayout();
+    const qreal pageHeight = aDocument.pageSize().height();
+    if (!(pageHeight > 0))
+        return;
+    // A line moved to a new page starts on its edge, within the layout's 1/64 px.
+    const auto pageAt = [&](qreal aY) {
+        return int((aY + 1.0 / 32) / pageHeight);
+    };
+    const auto firstLinePage = [&](const QTextBlock &aBlock) {
+        qreal top = layout->blockBoundingRect(aBlock).top();
+        if (aBlock.layout() && aBlock.layout()->lineCount() > 0)
+            top += aBlock.layout()->lineAt(0).y();
+        return pageAt(top);
+    };
+    for (QTextBlock block = aDocument.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            continue;
+        const int linePage = firstLinePage(block);
+        if (std::fmod(layout->blockBoundingRect(block).top(), pageHeight) > pageHeight - 60)
+            qDebug("B %d %s top %f line %f h %f lp %d", block.blockNumber(),
+                   qPrintable(block.text()), layout->blockBoundingRect(block).top(),
+                   block.layout()->lineAt(0).y(), layout->blockBoundingRect(block).height(),
+                   linePage);
+        bool breakBefore = pageAt(layout->blockBoundingRect(block).top()) != linePage;
+        if (!breakBefore && block.blockFormat().headingLevel() > 0) {
+            const QTextBlock next = block.next();
+            const QTextBlock previous = block.previous();
+            // Not for a heading that starts its page already.
+            breakBefore = next.isValid() && firstLinePage(next) != linePage && previous.isValid() &&
+                          firstLinePage(previous) == linePage;
+        }
+        if (!breakBefore)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+    }
 }
 
 } // namespace
@@ -99,6 +150,7 @@ int WriteDocumentAsPDF(const QString &aHTML, QIODevice *aDevice, const QString &
         // laid out in 96-dpi units.
         const QRectF paint = writer.pageLayout().paintRect(QPageLayout::Point);
         document.setPageSize(paint.size() * (96.0 / 72.0));
+        keepTextTogether(document);
         pages = document.pageCount();
         document.print(&writer);
     }

@@ -165,6 +165,33 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Prüfung 2: Springprüfung")), qPrintable(text));
     }
 
+    void headingsStayWithTheirText()
+    {
+        // Filler moves the headings over every place on the page. No text is shown twice
+        // (a line on the page's edge also showed at the foot of the page before).
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.pdf"));
+        for (int filler = 0; filler < 24; ++filler) {
+            const QString html = QStringLiteral("<p>Füllung</p>").repeated(filler) +
+                                 QStringLiteral("<h3>Titel</h3><p>Absatz</p>").repeated(50);
+            const int pages = WritePDFFile(html, path, QStringLiteral("t"));
+            QVERIFY(pages > 1);
+            const QStringList texts =
+                QString::fromUtf8([&] {
+                    QProcess p;
+                    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+                    p.waitForFinished(30000);
+                    return p.readAllStandardOutput();
+                }())
+                    .split(u'\f', Qt::SkipEmptyParts);
+            QCOMPARE(texts.size(), pages);
+            QCOMPARE(texts.join(QString()).count(QStringLiteral("Titel")), 50);
+            for (const QString &page : texts)
+                QVERIFY2(!page.trimmed().endsWith(QStringLiteral("Titel")),
+                         qPrintable(QString::number(filler)));
+        }
+    }
+
     void onlyInlineImagesAreEmbedded()
     {
         QTemporaryDir dir;
