@@ -9,6 +9,7 @@ packages=(
     python3 openssl ccache clang-format
     xvfb xauth
     fonts-liberation2
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
