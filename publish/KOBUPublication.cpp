@@ -19,7 +19,6 @@
 #include <QTextFrame>
 #include <QTextFrameFormat>
 #include <QTextLayout>
-#include <cmath>
 
 namespace {
 
@@ -78,11 +77,6 @@ void keepTextTogether(QTextDocument &aDocument)
         if (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             continue;
         const int linePage = firstLinePage(block);
-        if (std::fmod(layout->blockBoundingRect(block).top(), pageHeight) > pageHeight - 60)
-            qDebug("B %d %s top %f line %f h %f lp %d", block.blockNumber(),
-                   qPrintable(block.text()), layout->blockBoundingRect(block).top(),
-                   block.layout()->lineAt(0).y(), layout->blockBoundingRect(block).height(),
-                   linePage);
         bool breakBefore = pageAt(layout->blockBoundingRect(block).top()) != linePage;
         if (!breakBefore && block.blockFormat().headingLevel() > 0) {
             const QTextBlock next = block.next();

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -270,6 +271,7 @@ void TKobuVeroeffentlichungDlg::FormShow()
     fDocument->setHtml(fHTML);
     fDocument->clearUndoRedoStacks();
     RichEditor->moveCursor(QTextCursor::Start);
+    ShowCurrentFormat();
 }
 
 void TKobuVeroeffentlichungDlg::ApplyZoom()
@@ -374,6 +376,10 @@ void TKobuVeroeffentlichungDlg::MergeFormat(const std::function<void(QTextCharFo
 void TKobuVeroeffentlichungDlg::ShowCurrentFormat()
 {
     const QTextCharFormat format = RichEditor->currentCharFormat();
+    // The font drawn (the first installed family of the list), in points.
+    const QFontInfo drawn(RichEditor->currentFont());
+    FontName->setCurrentFont(QFont(drawn.family()));
+    FontSize->setEditText(QString::number(std::lround(drawn.pointSizeF())));
     ActBold->setChecked(format.fontWeight() >= QFont::Bold);
     ActItalic->setChecked(format.fontItalic());
     ActUnderline->setChecked(format.fontUnderline());

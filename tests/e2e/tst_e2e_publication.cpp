@@ -1,3 +1,4 @@
+#include "HvkJSONObjects.h"
 #include "KOBUE2EHarness.h"
 #include "KOBUModelTournament.h"
 #include "KOBUModelTournamentParts.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -38,6 +40,7 @@ private:
 private slots:
     void initTestCase()
     {
+        RegisterContactModels();
         RouteModuleMessagesToDialogs();
         fServer.Start(0, true);
     }
@@ -75,7 +78,14 @@ private slots:
             shownText = dlg->RichEditor->toPlainText();
             c.dialogs->fileNames.enqueue(path);
             QTest::mouseClick(dlg->TMSFNCButton1, Qt::LeftButton);
-            c.screenshot(QStringLiteral("publication-dialog"));
+            if (const QString shots = qEnvironmentVariable("KOBU_E2E_SHOTS"); !shots.isEmpty()) {
+                QTest::qWait(200);
+                dlg->grab().save(shots + QStringLiteral("/publication-dialog.png"));
+                for (int i = 0; i < 3; ++i)
+                    QTest::mouseClick(dlg->BtnZoomIn, Qt::LeftButton);
+                QTest::qWait(100);
+                dlg->grab().save(shots + QStringLiteral("/publication-dialog-zoom3.png"));
+            }
             QTest::mouseClick(dlg->BtnExit, Qt::LeftButton);
         });
         poll.start();
@@ -88,9 +98,9 @@ private slots:
         QCOMPARE(opened, QStringList{path});
 
         const QString text = pdfText(path);
-        QStringList expected = {QStringLiteral("325002"), QStringLiteral("Sommerturnier"),
+        QStringList expected = {QStringLiteral("325002"),        QStringLiteral("Sommerturnier"),
                                 QStringLiteral("Beispielstadt"), QStringLiteral("05.07.2025"),
-                                QStringLiteral("06.07.2025")};
+                                QStringLiteral("06.07.2025"),    QStringLiteral("Anna Meier")};
         TKOBUE2EReader saved(fServer.Port());
         const auto show = saved.Show(4712);
         QVERIFY(show);

@@ -1,3 +1,4 @@
+#include "HvkJSONObjects.h"
 #include "KOBUDlgMessage.h"
 #include "KOBUModelSettings.h"
 #include "KOBUModelTournament.h"
@@ -140,6 +141,8 @@ class TestPublication : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { RegisterContactModels(); }
+
     void init()
     {
         TKOBUModelPersistancyHandlerwindows local(QStringLiteral("demo"));
@@ -162,7 +165,8 @@ private slots:
         QCOMPARE(f.steps, QList<int>({30, 50, 60, 80, 0}));
         QCOMPARE(f.progressWhenShown, 0);
         QCOMPARE(f.progress->value(), 0);
-        for (const char *expected : {"325002", "Beispielstadt", "Prüfung 3: Dressurprüfung"})
+        for (const char *expected :
+             {"325002", "Beispielstadt", "Anna Meier", "Dieter Weiß", "Prüfung 3: Dressurprüfung"})
             QVERIFY2(f.html.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!f.html.contains(QStringLiteral("\r\n")));
 
