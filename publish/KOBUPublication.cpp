@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
+#include <QPalette>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -52,44 +54,28 @@ void saveAtomically(const QString &aPath, const TKOBUSaveFileFactory &aFactory, 
         throw EKOBUError(writeErrorText(aPath, file->errorString()));
 }
 
-// Page breaks that keep text together. A block whose first line does not fit is moved to
-// the next page as a whole (Qt moves the line inside its block, and a line on the edge also
-// shows at the foot of the page before), and a heading that would end a page goes to the next
-// one with the text it heads. The layout follows each change from that block on, so one
-// forward pass serves.
-void keepTextTogether(QTextDocument &aDocument)
+// Prints a paginated document page by page, each clipped to its page: a block that runs
+// over a page's end is drawn whole by the layout, and its lines moved to the next page
+// would otherwise show in the bottom margin as well.
+void printPages(QTextDocument &aDocument, QPdfWriter &aWriter)
 {
-    QAbstractTextDocumentLayout *layout = aDocument.documentLayout();
-    const qreal pageHeight = aDocument.pageSize().height();
-    if (!(pageHeight > 0))
-        return;
-    // A line moved to a new page starts on its edge, within the layout's 1/64 px.
-    const auto pageAt = [&](qreal aY) {
-        return int((aY + 1.0 / 32) / pageHeight);
-    };
-    const auto firstLinePage = [&](const QTextBlock &aBlock) {
-        qreal top = layout->blockBoundingRect(aBlock).top();
-        if (aBlock.layout() && aBlock.layout()->lineCount() > 0)
-            top += aBlock.layout()->lineAt(0).y();
-        return pageAt(top);
-    };
-    for (QTextBlock block = aDocument.begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-            continue;
-        const int linePage = firstLinePage(block);
-        bool breakBefore = pageAt(layout->blockBoundingRect(block).top()) != linePage;
-        if (!breakBefore && block.blockFormat().headingLevel() > 0) {
-            const QTextBlock next = block.next();
-            const QTextBlock previous = block.previous();
-            // Not for a heading that starts its page already.
-            breakBefore = next.isValid() && firstLinePage(next) != linePage && previous.isValid() &&
-                          firstLinePage(previous) == linePage;
-        }
-        if (!breakBefore)
-            continue;
-        QTextBlockFormat format = block.blockFormat();
-        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(block).setBlockFormat(format);
+    QPainter painter(&aWriter);
+    const QSizeF page = aDocument.pageSize();
+    const int pages = aDocument.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            aWriter.newPage();
+        painter.save();
+        painter.scale(aWriter.width() / page.width(), aWriter.height() / page.height());
+        const QRectF view(0, i * page.height(), page.width(), page.height());
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        // A line moved onto the next page's edge may start 1/64 px above it: not drawn here.
+        context.clip = view.adjusted(0, 1.0 / 32, 0, -1.0 / 32);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        aDocument.documentLayout()->draw(&painter, context);
+        painter.restore();
     }
 }
 
@@ -139,14 +125,12 @@ int WriteDocumentAsPDF(const QString &aHTML, QIODevice *aDevice, const QString &
         QTextFrameFormat root = document.rootFrame()->frameFormat();
         root.setMargin(0);
         document.rootFrame()->setFrameFormat(root);
-        // A page size of its own makes the document paginated: printed as it is laid out,
-        // without the page numbers (and the copy) of an unpaginated print. The text is
-        // laid out in 96-dpi units.
+        // A page size of its own makes the document paginated: laid out in pages, in 96-dpi
+        // units, without page numbers.
         const QRectF paint = writer.pageLayout().paintRect(QPageLayout::Point);
         document.setPageSize(paint.size() * (96.0 / 72.0));
-        keepTextTogether(document);
         pages = document.pageCount();
-        document.print(&writer);
+        printPages(document, writer);
     }
     if (aDevice->write(bytes) != bytes.size())
         throw EKOBUError(aDevice->errorString().isEmpty() ? QStringLiteral("Schreibfehler")

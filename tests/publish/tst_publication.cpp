@@ -6,6 +6,7 @@
 #include "KOBUPublication.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -165,15 +167,19 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Prüfung 2: Springprüfung")), qPrintable(text));
     }
 
-    void headingsStayWithTheirText()
+    void pagesShowEveryLineOnce()
     {
-        // Filler moves the headings over every place on the page. No text is shown twice
-        // (a line on the page's edge also showed at the foot of the page before).
+        // Filler moves the blocks over every place on the page. The lines of a block that runs
+        // over a page's end show on the next page only, not also in a margin, and nothing is
+        // lost.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.pdf"));
         for (int filler = 0; filler < 24; ++filler) {
             const QString html = QStringLiteral("<p>Füllung</p>").repeated(filler) +
-                                 QStringLiteral("<h3>Titel</h3><p>Absatz</p>").repeated(50);
+                                 (QStringLiteral("<h3>Titel</h3><p>") +
+                                  QStringLiteral("Ein langer Absatz, der umbricht. ").repeated(12) +
+                                  QStringLiteral("Schluss</p>"))
+                                     .repeated(50);
             const int pages = WritePDFFile(html, path, QStringLiteral("t"));
             QVERIFY(pages > 1);
             const QStringList texts =
@@ -186,9 +192,27 @@ private slots:
                     .split(u'\f', Qt::SkipEmptyParts);
             QCOMPARE(texts.size(), pages);
             QCOMPARE(texts.join(QString()).count(QStringLiteral("Titel")), 50);
-            for (const QString &page : texts)
-                QVERIFY2(!page.trimmed().endsWith(QStringLiteral("Titel")),
-                         qPrintable(QString::number(filler)));
+            QCOMPARE(texts.join(QString()).count(QStringLiteral("Schluss")), 50);
+            // Nothing shows in the top and bottom margins (50 pt each; 25 px at 36 dpi).
+            QVERIFY(QProcess::execute(QStringLiteral("pdftoppm"),
+                                      {QStringLiteral("-r"), QStringLiteral("36"),
+                                       QStringLiteral("-png"), path,
+                                       dir.filePath(QStringLiteral("p"))}) == 0);
+            const QStringList pngs =
+                QDir(dir.path()).entryList({QStringLiteral("p-*.png")}, QDir::Files);
+            QCOMPARE(pngs.size(), pages);
+            for (const QString &png : pngs) {
+                const QImage image =
+                    QImage(dir.filePath(png)).convertToFormat(QImage::Format_Grayscale8);
+                for (int y = 0; y < image.height(); ++y) {
+                    if (y >= 23 && y < image.height() - 23)
+                        continue;
+                    const uchar *row = image.constScanLine(y);
+                    QVERIFY2(std::all_of(row, row + image.width(), [](uchar g) { return g > 240; }),
+                             qPrintable(QStringLiteral("%1 %2 %3").arg(filler).arg(png).arg(y)));
+                }
+                QFile::remove(dir.filePath(png));
+            }
         }
     }
 
