@@ -9,6 +9,7 @@ packages=(
     python3 openssl ccache clang-format
     xvfb xauth
     fonts-liberation2
+    libqt6sql6-psql postgresql
     poppler-utils
 )
 missing=()

@@ -68,9 +68,11 @@ struct TSyncServerConfig
     // Registers the "ECHO" function (result = first argument, transport stream
     // returned as received). For tests and benchmarks only.
     bool TestFunctions = false;
-    // The SQLite database of the sync functions; without one only the wire
-    // operations (and ECHO) are served.
+    // The database of the sync functions: a SQLite file, or a PostgreSQL URL
+    // (TSyncStore::Open); without one only the wire operations (and ECHO) are served.
     QString DatabasePath;
+    // The PostgreSQL password (a secret: never logged or shown).
+    QString DatabasePassword;
     // Seed folders imported when the database is opened.
     QStringList SeedFolders;
     // A login ends after this many minutes without a request.

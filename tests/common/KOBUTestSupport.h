@@ -49,7 +49,9 @@ public:
     int MessageDlg(const QString &aText, bool aWithCancel, const QString &aCaption,
                    bool aIgnoreKeys) override;
     void AlertDlg(const QString &aText, const QString &aCaption) override;
-    QString OpenFileName(const QString &, const QString &, const QString &) override;
+    // Recorded in openAsked; answered from fileNames.
+    QString OpenFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
+                         const QString &aInitialFilter) override;
     // Recorded in saveDialogs (caption, folder, filter, default suffix).
     QString SaveFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
                          const QString &aDefaultSuffix) override;
@@ -62,6 +64,8 @@ public:
     QQueue<int> popupAnswers;
     std::function<void()> onPopup;
     QQueue<QString> fileNames;
+    // Every open-file question: caption, folder, filter and the filter selected at first.
+    QList<QStringList> openAsked;
     QList<QStringList> saveDialogs;
 
     QStringList texts() const;
