@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -40,6 +41,11 @@ QString writeErrorText(const QString &aPath, const QString &aReason)
 template<typename TWrite>
 void saveAtomically(const QString &aPath, const TKOBUSaveFileFactory &aFactory, TWrite aWrite)
 {
+    const QDir folder = QFileInfo(aPath).absoluteDir();
+    if (!folder.exists())
+        throw EKOBUError(writeErrorText(aPath, QStringLiteral("Der Ordner ") +
+                                                   QDir::toNativeSeparators(folder.path()) +
+                                                   QStringLiteral(" existiert nicht.")));
     std::unique_ptr<QSaveFile> file =
         aFactory ? aFactory(aPath) : std::make_unique<QSaveFile>(aPath);
     if (!file->open(QIODevice::WriteOnly))

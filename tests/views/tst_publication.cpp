@@ -330,6 +330,9 @@ private slots:
         QVERIFY(alert.alert);
         QCOMPARE(alert.caption, QStringLiteral("Fehler beim Speichern ..."));
         QVERIFY2(alert.text.startsWith(QStringLiteral("Die Datei ")), qPrintable(alert.text));
+        QVERIFY2(alert.text.endsWith(missingFolder ? QStringLiteral(" existiert nicht.")
+                                                   : QStringLiteral("kein Platz mehr")),
+                 qPrintable(alert.text));
         QCOMPARE(readFile(d.dir.filePath(QStringLiteral("Ausschreibung.pdf"))), old);
         QCOMPARE(QDir(d.dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("Ausschreibung.pdf")});
