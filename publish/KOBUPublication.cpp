@@ -60,6 +60,41 @@ void saveAtomically(const QString &aPath, const TKOBUSaveFileFactory &aFactory, 
         throw EKOBUError(writeErrorText(aPath, file->errorString()));
 }
 
+// A heading that would end a page goes to the next one, with the text it heads. One forward
+// pass: after each page break the rest of the document is marked for a new layout, which
+// follows lazily as the next blocks are asked for (the layout's own update after a block
+// format change loses pages of a paginated document).
+void keepHeadingsWithText(QTextDocument &aDocument)
+{
+    QAbstractTextDocumentLayout *layout = aDocument.documentLayout();
+    const qreal pageHeight = aDocument.pageSize().height();
+    if (!(pageHeight > 0))
+        return;
+    // The page of a block's first line: a line that does not fit is moved inside its block to
+    // the next page, onto its edge (within the layout's 1/64 px).
+    const auto firstLinePage = [&](const QTextBlock &aBlock) {
+        qreal top = layout->blockBoundingRect(aBlock).top();
+        if (aBlock.layout() && aBlock.layout()->lineCount() > 0)
+            top += aBlock.layout()->lineAt(0).y();
+        return int((top + 1.0 / 32) / pageHeight);
+    };
+    for (QTextBlock block = aDocument.begin(); block.isValid(); block = block.next()) {
+        const QTextBlock next = block.next();
+        const QTextBlock previous = block.previous();
+        if (block.blockFormat().headingLevel() <= 0 || !next.isValid() || !previous.isValid())
+            continue;
+        const int page = firstLinePage(block);
+        // Not for a heading that starts its page already.
+        if (firstLinePage(next) == page || firstLinePage(previous) != page)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+        aDocument.markContentsDirty(block.position(),
+                                    aDocument.characterCount() - block.position());
+    }
+}
+
 // Prints a paginated document page by page, each clipped to its page: a block that runs
 // over a page's end is drawn whole by the layout, and its lines moved to the next page
 // would otherwise show in the bottom margin as well.
@@ -135,6 +170,7 @@ int WriteDocumentAsPDF(const QString &aHTML, QIODevice *aDevice, const QString &
         // units, without page numbers.
         const QRectF paint = writer.pageLayout().paintRect(QPageLayout::Point);
         document.setPageSize(paint.size() * (96.0 / 72.0));
+        keepHeadingsWithText(document);
         pages = document.pageCount();
         printPages(document, writer);
     }

@@ -167,11 +167,11 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Prüfung 2: Springprüfung")), qPrintable(text));
     }
 
-    void pagesShowEveryLineOnce()
+    void pagesBreakCleanly()
     {
         // Filler moves the blocks over every place on the page. The lines of a block that runs
-        // over a page's end show on the next page only, not also in a margin, and nothing is
-        // lost.
+        // over a page's end show on the next page only, not also in a margin, nothing is lost,
+        // and headings stay with their text.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.pdf"));
         for (int filler = 0; filler < 24; ++filler) {
@@ -193,6 +193,10 @@ private slots:
             QCOMPARE(texts.size(), pages);
             QCOMPARE(texts.join(QString()).count(QStringLiteral("Titel")), 50);
             QCOMPARE(texts.join(QString()).count(QStringLiteral("Schluss")), 50);
+            // A heading never ends a page: it goes on with its text.
+            for (const QString &page : texts)
+                QVERIFY2(!page.trimmed().endsWith(QStringLiteral("Titel")),
+                         qPrintable(QString::number(filler)));
             // Nothing shows in the top and bottom margins (50 pt each; 25 px at 36 dpi).
             QVERIFY(QProcess::execute(QStringLiteral("pdftoppm"),
                                       {QStringLiteral("-r"), QStringLiteral("36"),
