@@ -10,6 +10,7 @@ packages=(
     xvfb xauth
     fonts-liberation2
     libqt6sql6-psql postgresql
+    dpkg-dev file
     poppler-utils
 )
 missing=()

@@ -1,6 +1,7 @@
 #include "SyncHttpServer.h"
 
 #include "ROEnvelope.h"
+#include "SyncDownloads.h"
 #include "SyncFunctions.h"
 #include "SyncSeed.h"
 #include "SyncServerLogging.h"
@@ -127,6 +128,8 @@ void installRoutes(QHttpServer &aHttp, TKOBUSyncServerService *aService, TSyncRe
                     }
                     return binaryResponse(out.Body, out.Status);
                 });
+    if (!aService->Config().DownloadFolder.isEmpty())
+        SyncDownloads::InstallRoute(aHttp, aService->Config().DownloadFolder);
     if (aService->Config().TestFunctions) {
         // The benchmark's baseline: a bare POST answered with its own body.
         aHttp.route(QStringLiteral("/echo"), QHttpServerRequest::Method::Post,

@@ -82,6 +82,9 @@ struct TSyncServerConfig
     // A connection must bring its next whole request within this time of its start
     // or of its last answer, else it is closed.
     int IdleConnectionMs = 30000;
+    // The download folder served on GET /downloads/ (update description and
+    // packages); none when empty.
+    QString DownloadFolder;
 };
 
 // What one POST to /bin produced, for the answer and the log line.

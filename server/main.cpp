@@ -1,4 +1,5 @@
 #include "KOBUAppInfo.h"
+#include "SyncDownloads.h"
 #include "SyncHttpServer.h"
 #include "SyncSeed.h"
 #include "SyncServerLibrary_Intf.h"
@@ -123,6 +124,31 @@ bool databasePassword(const QString &aFile, QString *aPassword, QString *aError)
 
 QString gDbPasswordFile;
 
+// The download folder: --downloads, else the demo's with --demo, else one beside the
+// default database.
+QString downloadFolder(const QString &aOption, bool aDemo)
+{
+    if (!aOption.isEmpty())
+        return aOption;
+    if (aDemo)
+        return QDir(demoFolder()).filePath(QStringLiteral("downloads"));
+    return QDir(KOBULocalAppDataFolder()).filePath(QStringLiteral("kobu-sync-server/downloads"));
+}
+
+// publish-update DESCRIPTION PACKAGE --key KEYFILE [--downloads DIR]
+int publishUpdate(const QStringList &aArgs, const QString &aKeyFile, const QString &aFolder)
+{
+    if (aArgs.size() != 2 || aKeyFile.isEmpty())
+        return fail(QStringLiteral(
+            "usage: kobu-sync-server publish-update DESCRIPTION PACKAGE --key KEYFILE "
+            "[--downloads DIR]"));
+    QString error, summary;
+    if (!SyncDownloads::Publish(aArgs[0], aArgs[1], aKeyFile, aFolder, &error, &summary))
+        return fail(error);
+    std::printf("%s\n", qPrintable(summary));
+    return 0;
+}
+
 bool openStore(TSyncStore &aStore, const QString &aPath, QString *aError)
 {
     QString password;
@@ -210,7 +236,9 @@ int main(int argc, char *argv[])
         "  add-user LOGIN [--name NAME] [--admin]   add a user\n"
         "  set-password LOGIN                       set a user's password\n"
         "  assign PROJECT_ID LOGIN                  assign a project to a user\n"
-        "  import DIR                               import the seed files of a folder"));
+        "  import DIR                               import the seed files of a folder\n"
+        "  publish-update DESCRIPTION PACKAGE --key KEYFILE\n"
+        "                                           sign and offer a client update"));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("Administration command (see above)."),
@@ -278,12 +306,24 @@ int main(int argc, char *argv[])
     parser.addOptions({listenOpt, portOpt, dbOpt, dbPasswordOpt, seedOpt, demoOpt, demoNetOpt,
                        offsetOpt, sessionOpt, passwordOpt, threadsOpt, maxOpt, testOpt, nameOpt,
                        adminOpt});
+    const QCommandLineOption downloadsOpt(
+        QStringLiteral("downloads"),
+        QStringLiteral("Folder served on GET /downloads/ (default: beside the default "
+                       "database; with --demo the demo's)."),
+        QStringLiteral("dir"));
+    const QCommandLineOption keyOpt(
+        QStringLiteral("key"), QStringLiteral("publish-update: the Ed25519 private key (PEM)."),
+        QStringLiteral("file"));
+    parser.addOptions({downloadsOpt, keyOpt});
     parser.process(app);
+    const QString downloads = downloadFolder(parser.value(downloadsOpt), parser.isSet(demoOpt));
 
     const QString db = parser.value(dbOpt);
     gDbPasswordFile = parser.value(dbPasswordOpt);
     const bool shared = TSyncStore::IsServerUrl(db);
     const QStringList positional = parser.positionalArguments();
+    if (positional.value(0) == QStringLiteral("publish-update"))
+        return publishUpdate(positional.mid(1), parser.value(keyOpt), downloads);
     if (!positional.isEmpty())
         return administer(positional.first(), positional.mid(1), db, parser.value(nameOpt),
                           parser.isSet(adminOpt));
@@ -327,6 +367,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(demoOpt))
         config.SeedFolders.append(demoFolder());
     config.SeedFolders.append(parser.values(seedOpt));
+    config.DownloadFolder = downloads;
 
     // The port first: a server that cannot listen leaves the database alone. Then the
     // lock beside a SQLite file, so two servers never write one file (servers on one
