@@ -295,13 +295,7 @@ void TKOBUMainDlg::resizeEvent(QResizeEvent *event)
 
 void TKOBUMainDlg::SetProgress(int aPosition)
 {
-    fProgress->setValue(aPosition);
-    const char *colour = aPosition < 25   ? "lime"
-                         : aPosition < 50 ? "yellow"
-                         : aPosition < 75 ? "orange"
-                                          : "red";
-    fProgress->setStyleSheet(
-        QStringLiteral("QProgressBar::chunk { background: %1; }").arg(QLatin1String(colour)));
+    KOBUSetProgress(fProgress, aPosition);
 }
 
 void TKOBUMainDlg::ProcessMessages()

@@ -124,9 +124,13 @@ QIcon KOBUCaptions::PictureIcon(const QString &aPictureName)
         const char *name;
         QStyle::StandardPixmap pixmap;
     } pictures[] = {
-        {"Arrow2 Down.png", QStyle::SP_ArrowDown}, {"Folder.png", QStyle::SP_DirIcon},
-        {"Arrow1 Up.png", QStyle::SP_ArrowUp},     {"Arrow1 Down.png", QStyle::SP_ArrowDown},
-        {"Go In.png", QStyle::SP_ArrowForward},    {"Dots Down.png", QStyle::SP_FileDialogListView},
+        {"Arrow2 Down.png", QStyle::SP_ArrowDown},
+        {"Folder.png", QStyle::SP_DirIcon},
+        {"Arrow1 Up.png", QStyle::SP_ArrowUp},
+        {"Arrow1 Down.png", QStyle::SP_ArrowDown},
+        {"Go In.png", QStyle::SP_ArrowForward},
+        {"Dots Down.png", QStyle::SP_FileDialogListView},
+        {"Document2.png", QStyle::SP_FileDialogContentsView},
     };
     QStyle::StandardPixmap pixmap = QStyle::SP_FileIcon;
     for (const auto &p : pictures) {

@@ -80,8 +80,10 @@ QString TKOBURecordingDialogs::OpenFileName(const QString &aCaption, const QStri
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString TKOBURecordingDialogs::SaveFileName(const QString &, const QString &, const QString &)
+QString TKOBURecordingDialogs::SaveFileName(const QString &aCaption, const QString &aDir,
+                                            const QString &aFilter, const QString &aDefaultSuffix)
 {
+    saveDialogs.append({aCaption, aDir, aFilter, aDefaultSuffix});
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 

@@ -57,7 +57,9 @@ public:
     // Recorded in openAsked; answered from fileNames.
     QString OpenFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
                          const QString &aInitialFilter) override;
-    QString SaveFileName(const QString &, const QString &, const QString &) override;
+    // Recorded in saveDialogs (caption, folder, filter, default suffix).
+    QString SaveFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
+                         const QString &aDefaultSuffix) override;
     // Recorded as a message with popup set; answered from popupAnswers (mrYes, the "OK"
     // button, when it is empty). onPopup, when set, runs while the popup is "open".
     int PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth) override;
@@ -69,6 +71,7 @@ public:
     QQueue<QString> fileNames;
     // Every open-file question: caption, folder, filter and the filter selected at first.
     QList<QStringList> openAsked;
+    QList<QStringList> saveDialogs;
 
     QStringList texts() const;
 };
