@@ -6,9 +6,11 @@
 //   kobu-publish --host H --port P --user LOGIN --project ID [--html OUT.html] [--pdf OUT.pdf]
 //       (the password is read from the first line of standard input)
 //   kobu-publish --form-from-source SRC.html --out FORM.html
+//   kobu-publish --check (--show ... [--prices PRICES.json] | --host ...)
 //
 // Prints "Seiten: N" after a PDF. Exit codes: 0 done, 2 input error, 3 output error; the
-// reason goes to standard error in German.
+// reason goes to standard error in German. --check prints the show check's findings instead,
+// one "Bereich; Schwere; Text" a line, and exits 0 without findings, 1 with findings.
 
 #include "HvkJSONObjects.h"
 #include "HvkUtilHTMLForms.h"
@@ -25,6 +27,7 @@
 #include "KOBUPersistancySyncServer.h"
 #include "KOBUPersistancyWindows.h"
 #include "KOBUPublication.h"
+#include "KOBUShowCheck.h"
 #include "KOBUSyncClientController.h"
 
 #include <QFile>
@@ -39,6 +42,7 @@
 
 namespace {
 
+constexpr int kFindings = 1;
 constexpr int kInputError = 2;
 constexpr int kOutputError = 3;
 constexpr qint64 kMaxInputBytes = 64 * 1024 * 1024;
@@ -62,7 +66,9 @@ const QString kUsage = QStringLiteral(
     "               [--html AUS.html] [--pdf AUS.pdf]\n"
     "  kobu-publish --host HOST --port PORT --user LOGIN --project ID\n"
     "               [--html AUS.html] [--pdf AUS.pdf]   (Passwort über die Standardeingabe)\n"
-    "  kobu-publish --form-from-source QUELLE.html --out FORMULAR.html\n");
+    "  kobu-publish --form-from-source QUELLE.html --out FORMULAR.html\n"
+    "  kobu-publish --check (--show ... [--catalog CAT.json] [--prices PREISE.json]\n"
+    "               | --host ...)   (Prüfbericht statt Ausschreibung)\n");
 
 // The options with their values; an unknown option, one without a value or one given
 // twice is an input error.
@@ -74,10 +80,16 @@ QHash<QString, QString> parseOptions(const QStringList &aArguments)
         QStringLiteral("--pdf"),     QStringLiteral("--host"),
         QStringLiteral("--port"),    QStringLiteral("--user"),
         QStringLiteral("--project"), QStringLiteral("--form-from-source"),
-        QStringLiteral("--out")};
+        QStringLiteral("--out"),     QStringLiteral("--prices")};
+    // Switches without a value.
+    static const QStringList switches = {QStringLiteral("--check")};
     QHash<QString, QString> options;
     for (qsizetype i = 1; i < aArguments.size(); ++i) {
         const QString &name = aArguments.at(i);
+        if (switches.contains(name)) {
+            options.insert(name, QString());
+            continue;
+        }
         if (!known.contains(name))
             throw TExit{kInputError, QStringLiteral("Unbekannte Angabe: ") + name};
         if (i + 1 >= aArguments.size())
@@ -128,9 +140,22 @@ void loadModel(TKOBUModelBase *aModel, const QString &aPath)
     }
 }
 
-// The announcement of aShow into the files asked for; "Seiten: N" after a PDF.
+// The findings of the show check, one line each on standard output.
+int check(THvkKobuTournamentData *aShow)
+{
+    const QList<TKOBUShowFinding> findings = CheckShow(*aShow);
+    QTextStream out(stdout);
+    for (const TKOBUShowFinding &finding : findings)
+        out << finding.AsLine() << Qt::endl;
+    return findings.isEmpty() ? 0 : kFindings;
+}
+
+// The announcement of aShow into the files asked for; "Seiten: N" after a PDF. With
+// --check the show is checked instead.
 int publish(THvkKobuTournamentData *aShow, const QHash<QString, QString> &aOptions)
 {
+    if (aOptions.contains(QStringLiteral("--check")))
+        return check(aShow);
     const TKOBUPublication publication = BuildPublicationHTML(aShow);
     if (!publication.Ok())
         throw TExit{kInputError, publication.Error};
@@ -159,6 +184,12 @@ int publishFiles(const QHash<QString, QString> &aOptions)
     loadModel(show->Settings(), aOptions.value(QStringLiteral("--settings")));
     if (aOptions.contains(QStringLiteral("--catalog")))
         loadModel(version.Catalog(), aOptions.value(QStringLiteral("--catalog")));
+    // The catalogue's price table, a value object as the server keeps it.
+    TKOBUModelValueObject prices;
+    if (aOptions.contains(QStringLiteral("--prices"))) {
+        loadModel(&prices, aOptions.value(QStringLiteral("--prices")));
+        version.Catalog()->PriceTable().FillFrom(&prices);
+    }
     return publish(show, aOptions);
 }
 
@@ -247,9 +278,13 @@ int run(const QStringList &aArguments)
                       int(options.contains(QStringLiteral("--form-from-source")));
     if (modes != 1)
         throw TExit{kInputError, kUsage};
-    if (options.contains(QStringLiteral("--form-from-source")))
+    if (options.contains(QStringLiteral("--form-from-source"))) {
+        if (options.contains(QStringLiteral("--check")))
+            throw TExit{kInputError, kUsage};
         return formFromSource(options);
-    if (!options.contains(QStringLiteral("--html")) && !options.contains(QStringLiteral("--pdf")))
+    }
+    if (!options.contains(QStringLiteral("--check")) &&
+        !options.contains(QStringLiteral("--html")) && !options.contains(QStringLiteral("--pdf")))
         throw TExit{kInputError, QStringLiteral("Bitte --html oder --pdf angeben.")};
     return options.contains(QStringLiteral("--show")) ? publishFiles(options)
                                                       : publishFromServer(options);

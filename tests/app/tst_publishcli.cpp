@@ -64,6 +64,10 @@ private:
     QTemporaryDir fDir;
     QString fShow;
     QString fSettings;
+    QString fCatalog;
+    QString fPrices;
+    // The handed-over show 4713, complete.
+    QJsonObject fComplete;
 
 private slots:
     void initTestCase()
@@ -78,6 +82,11 @@ private slots:
                  qPrintable(error));
         fSettings = fDir.filePath(QStringLiteral("TSET.json"));
         QVERIFY(writeFile(fSettings, store.TournamentSettings(3).toUtf8()));
+        // The catalogue of 4713's days and its price table.
+        fCatalog = fDir.filePath(QStringLiteral("CAT.json"));
+        QVERIFY(writeFile(fCatalog, store.CatalogueValidOn(QStringLiteral("20250913")).toUtf8()));
+        fPrices = fDir.filePath(QStringLiteral("PRICES.json"));
+        QVERIFY(writeFile(fPrices, store.ValueObject(QStringLiteral("9025")).toUtf8()));
         QJsonObject newest;
         for (const QJsonValue &v :
              QJsonDocument::fromJson(readFile(QStringLiteral(KOBU_DEMO_DIR "/shows.json")))
@@ -89,6 +98,8 @@ private slots:
                 e.value(QStringLiteral("time")).toString() >
                     newest.value(QStringLiteral("time")).toString())
                 newest = e;
+            if (e.value(QStringLiteral("project")).toString() == u"4713")
+                fComplete = e.value(QStringLiteral("show")).toObject();
         }
         fShow = fDir.filePath(QStringLiteral("show.json"));
         QVERIFY(writeFile(fShow, QJsonDocument(newest.value(QStringLiteral("show")).toObject())
@@ -131,6 +142,8 @@ private slots:
                                    << "Bitte --html oder --pdf angeben.";
         QTest::newRow("two modes")
             << QStringList{"--show", "SHOW", "--host", "h", "--pdf", out} << 2 << "Aufruf:";
+        QTest::newRow("check of a form source")
+            << QStringList{"--check", "--form-from-source", "SHOW", "--out", out} << 2 << "Aufruf:";
         QTest::newRow("pdf into a missing folder")
             << QStringList{"--show", "SHOW", "--settings", "SET", "--pdf", "fehlt/a.pdf"} << 3
             << "Die Datei ";
@@ -158,6 +171,61 @@ private slots:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
         QVERIFY(!QFile::exists(fDir.filePath(QStringLiteral("fehlt"))));
+    }
+
+    // The show check from files: the complete show gives nothing, a copy with three faults
+    // exactly those three lines.
+    void checkFromFiles()
+    {
+        const QString complete = fDir.filePath(QStringLiteral("complete.json"));
+        QVERIFY(writeFile(complete, QJsonDocument(fComplete).toJson(QJsonDocument::Compact)));
+        const QStringList args = {QStringLiteral("--check"),
+                                  QStringLiteral("--settings"),
+                                  fSettings,
+                                  QStringLiteral("--catalog"),
+                                  fCatalog,
+                                  QStringLiteral("--prices"),
+                                  fPrices,
+                                  QStringLiteral("--show")};
+        const TRun clean = publish(args + QStringList{complete});
+        QVERIFY2(clean.code == 0, qPrintable(clean.out + clean.err));
+        QCOMPARE(clean.out, QString());
+
+        QJsonObject faulty = fComplete;
+        QJsonArray parts = faulty.value(QStringLiteral("Parts")).toArray();
+        QJsonObject first = parts.at(0).toObject();
+        first.insert(QStringLiteral("Nenngeld"), QStringLiteral("12"));
+        QJsonObject second = parts.at(1).toObject();
+        second.insert(QStringLiteral("TDay"), QStringLiteral("3"));
+        parts = {first, second};
+        faulty.insert(QStringLiteral("Parts"), parts);
+        QJsonArray officials = faulty.value(QStringLiteral("Officials")).toArray();
+        QJsonObject judge = officials.at(0).toObject();
+        judge.insert(QStringLiteral("func"), QStringLiteral("2"));
+        faulty.insert(QStringLiteral("Officials"), QJsonArray{judge});
+        const QString path = fDir.filePath(QStringLiteral("faulty.json"));
+        QVERIFY(writeFile(path, QJsonDocument(faulty).toJson(QJsonDocument::Compact)));
+        const TRun found = publish(args + QStringList{path});
+        QCOMPARE(found.code, 1);
+        QCOMPARE(
+            found.out.split(u'\n', Qt::SkipEmptyParts),
+            (QStringList{QStringLiteral("Prüfungen; Fehler; Prüfung 1: Nenngeld 12,00 € — laut "
+                                        "Preistabelle 10,00 €"),
+                         QStringLiteral("Prüfungen; Fehler; Prüfung 2: Tag 3 ist kein "
+                                        "Veranstaltungstag."),
+                         QStringLiteral("Offizielle; Fehler; Kein Richter angegeben.")}));
+
+        // Without the catalogue the check says so; a broken file is an input error.
+        const TRun noCatalog = publish({QStringLiteral("--check"), QStringLiteral("--settings"),
+                                        fSettings, QStringLiteral("--show"), complete});
+        QCOMPARE(noCatalog.code, 1);
+        QVERIFY2(noCatalog.out.contains(
+                     QStringLiteral("Prüfungskatalog für 13.09.2025 nicht gefunden.")),
+                 qPrintable(noCatalog.out));
+        const TRun broken =
+            publish(args + QStringList{fDir.filePath(QStringLiteral("fehlt.json"))});
+        QCOMPARE(broken.code, 2);
+        QVERIFY(broken.out.isEmpty());
     }
 
     void formsFromTheirSources_data()
@@ -204,6 +272,23 @@ private slots:
                  qPrintable(refused.err));
         QVERIFY(!(refused.out + refused.err).contains(QStringLiteral("Geheim-4711")));
         QVERIFY(!server.Output().contains(QStringLiteral("Geheim-4711")));
+
+        // The show check through the server: the handed-over show is complete; 4712's
+        // addresses have no kind yet.
+        const QStringList check = {QStringLiteral("--check"),      QStringLiteral("--host"),
+                                   QStringLiteral("127.0.0.1"),    QStringLiteral("--port"),
+                                   QString::number(server.Port()), QStringLiteral("--user"),
+                                   QStringLiteral("demo"),         QStringLiteral("--project")};
+        const TRun complete = publish(check + QStringList{QStringLiteral("4713")}, "demo\n");
+        QVERIFY2(complete.code == 0, qPrintable(complete.out + complete.err));
+        QCOMPARE(complete.out, QString());
+        const TRun open = publish(check + QStringList{QStringLiteral("4712")}, "demo\n");
+        QCOMPARE(open.code, 1);
+        QCOMPARE(open.out.split(u'\n', Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("Adressen; Fehler; Nennungen: keine Art der Adresse "
+                                             "gewählt (Person, Verein oder Firma)."),
+                              QStringLiteral("Adressen; Fehler; Rechnung: keine Art der Adresse "
+                                             "gewählt (Person, Verein oder Firma).")}));
         server.Stop();
     }
 };
