@@ -1,6 +1,7 @@
 #include "KOBUE2EHarness.h"
 
 #include "HvSyncClientConnectorRO.h"
+#include "HvkJSONObjects.h"
 #include "KOBUCompEdit.h"
 #include "KOBUFrameRegistration.h"
 #include "KOBUModelEnvironment.h"
@@ -59,6 +60,9 @@ int TKOBUE2EServer::Stop()
 
 TKOBUE2EClient::TKOBUE2EClient(quint16 aPort)
 {
+    // What the program's start registers: the contact kinds (officials and addresses read
+    // back with their persons) and the frames.
+    RegisterContactModels();
     RegisterFrames();
     dlg = std::make_unique<TKOBUMainDlg>();
     auto *sync = static_cast<TKOBUPersistancyHandlerSync *>(dlg->ErrorHandler());
