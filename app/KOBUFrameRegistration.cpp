@@ -6,6 +6,7 @@
 #include "KOBUModuleLogin.h"
 #include "KOBUModuleObjWContext.h"
 #include "KOBUModuleProject.h"
+#include "KOBUModuleText.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUUIFMXFrameAdmin.h"
 #include "KOBUUIFMXFrameEnvironment.h"
@@ -15,7 +16,10 @@
 #include "KOBUUIFMXFrameOfficials.h"
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
+#include "KOBUUIFMXFrameText.h"
 #include "KOBUUIFMXFrameTournamentFees.h"
+#include "KOBUUIFMXFrameTournamentPart.h"
+#include "KOBUUIFMXFrameTournamentParts.h"
 #include "KOBUUIFMXFrameTournamentVersion.h"
 #include "KOBUUIHandlerFMX.h"
 
@@ -41,4 +45,9 @@ void RegisterFrames()
                  FrameClassOf<TKOBUFMXFrameTournamentVersion>());
     registry.Add(&TKOBUModuleTournamentOfficials::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameOfficials>());
+    registry.Add(&TKOBUModuleTournamentText::staticMetaObject, FrameClassOf<TKOBUFMXFrameText>());
+    registry.Add(&TKOBUModuleTournamentParts::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameTournamentParts>());
+    registry.Add(&TKOBUModuleTournamentPart::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameTournamentPart>());
 }

@@ -386,6 +386,11 @@ QList<TKOBUShowFinding> CheckShow(THvkKobuTournamentData &aShow)
     return out.inReportOrder();
 }
 
+QString KobuFindingCount(qsizetype aCount)
+{
+    return aCount == 1 ? QStringLiteral("1 Punkt") : QStringLiteral("%1 Punkte").arg(aCount);
+}
+
 void KobuClosingDateBounds(TDateTime aFirstDay, bool aLateEntry, TDateTime &aMin, TDateTime &aMax)
 {
     if (aFirstDay == 0) {

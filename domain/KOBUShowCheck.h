@@ -62,6 +62,9 @@ QList<QString> All();
 // that cannot run (no catalogue, no settings) is a finding of its own, never an error.
 QList<TKOBUShowFinding> CheckShow(THvkKobuTournamentData &aShow);
 
+// "1 Punkt" or "N Punkte", as the report counts its findings.
+QString KobuFindingCount(qsizetype aCount);
+
 // The closing dates allowed for a show whose first day is aFirstDay: 28 to 5 days before
 // it, or with late entries 7 days before up to the day itself. Both 0 without a first day.
 void KobuClosingDateBounds(TDateTime aFirstDay, bool aLateEntry, TDateTime &aMin, TDateTime &aMax);

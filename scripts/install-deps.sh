@@ -9,6 +9,9 @@ packages=(
     python3 openssl ccache clang-format
     xvfb xauth
     fonts-liberation2
+    libqt6sql6-psql postgresql
+    dpkg-dev file
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -78,8 +78,9 @@ TKOBUSyncFunctions::TKOBUSyncFunctions(TSyncStore &aStore, int aSessionIdleMinut
 TKOBUSyncFunctions::TKOBUSyncFunctions(TSyncStoreOfThread aStore, int aSessionIdleMinutes,
                                        int aClockOffsetDays)
     : fStore(std::move(aStore))
-    , fSessions(aSessionIdleMinutes)
+    , fSessions(fStore, aSessionIdleMinutes)
     , fClockOffsetDays(aClockOffsetDays)
+    , fReportLimit(fStore, QStringLiteral("reports"), kReportsPerHour)
 {}
 
 void TKOBUSyncFunctions::Install(TKOBUSyncServerService &aService)
@@ -167,9 +168,12 @@ TSyncFunctionResult TKOBUSyncFunctions::authenticate(const TSyncFunctionCall &aC
         return reply(QStringLiteral("error"),
                      QStringLiteral("Benutzername oder Passwort ist falsch."));
     }
-    fSessions.RecordSuccess(login, aCall.ClientId);
-    fSessions.Bind(aCall.ClientId, user->Id, user->Login, user->IsAdmin);
-    store().RecordLogin(user->Id, NowText());
+    // One transaction: on SQLite each one waits for the others' writes.
+    store().InTransaction([&] {
+        fSessions.RecordSuccess(login, aCall.ClientId);
+        fSessions.Bind(aCall.ClientId, user->Id, user->Login, user->IsAdmin);
+        store().RecordLogin(user->Id, NowText());
+    });
     return reply(QStringLiteral("OK"), user->IsAdmin ? QStringLiteral("Admin-Login") : QString());
 }
 

@@ -92,11 +92,14 @@ public:
     virtual int MessageDlg(const QString &aText, bool aWithCancel, const QString &aCaption,
                            bool aIgnoreKeys) = 0;
     virtual void AlertDlg(const QString &aText, const QString &aCaption) = 0;
-    // Empty when the user cancels.
+    // Empty when the user cancels. aInitialFilter, when given, is the entry of aFilter
+    // ("Name (*.ext)") that is selected when the dialog opens.
     virtual QString OpenFileName(const QString &aCaption, const QString &aDir,
-                                 const QString &aFilter) = 0;
+                                 const QString &aFilter, const QString &aInitialFilter = {}) = 0;
+    // aDefaultSuffix is added to a name typed without one. Asks nothing about an existing
+    // file: the caller does, in the program's own words.
     virtual QString SaveFileName(const QString &aCaption, const QString &aDir,
-                                 const QString &aFilter) = 0;
+                                 const QString &aFilter, const QString &aDefaultSuffix = {}) = 0;
     // The popup beside aAnchor (see TKOBUPopupDlg): mrYes, mrOk, mrCancel or mrNone.
     virtual int PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth) = 0;
 };
@@ -108,10 +111,10 @@ public:
     int MessageDlg(const QString &aText, bool aWithCancel, const QString &aCaption,
                    bool aIgnoreKeys) override;
     void AlertDlg(const QString &aText, const QString &aCaption) override;
-    QString OpenFileName(const QString &aCaption, const QString &aDir,
-                         const QString &aFilter) override;
-    QString SaveFileName(const QString &aCaption, const QString &aDir,
-                         const QString &aFilter) override;
+    QString OpenFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
+                         const QString &aInitialFilter) override;
+    QString SaveFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
+                         const QString &aDefaultSuffix) override;
     int PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth) override;
 };
 

@@ -122,11 +122,13 @@ void TKOBUShowCheckDlg::SetFindings(const QList<TKOBUShowFinding> &aFindings)
     if (fFindings.isEmpty())
         LabelSummary->setText(QStringLiteral("Der Prüfbericht meldet keine Punkte."));
     else
-        LabelSummary->setText(QStringLiteral("Der Prüfbericht meldet %1 Punkte (%2 Fehler, %3 "
-                                             "Hinweise).")
-                                  .arg(fFindings.size())
-                                  .arg(errors)
-                                  .arg(fFindings.size() - errors));
+        LabelSummary->setText(
+            QStringLiteral("Der Prüfbericht meldet %1 (%2 Fehler, %3).")
+                .arg(KobuFindingCount(fFindings.size()))
+                .arg(errors)
+                .arg(fFindings.size() - errors == 1
+                         ? QStringLiteral("1 Hinweis")
+                         : QStringLiteral("%1 Hinweise").arg(fFindings.size() - errors)));
     // The first finding is current, so Enter works at once.
     if (QTreeWidgetItem *first = TreeFindings->topLevelItemCount() > 0
                                      ? TreeFindings->topLevelItem(0)->child(0)

@@ -289,6 +289,13 @@ private slots:
         QCOMPARE(found[2].SeverityText(), QStringLiteral("Hinweis"));
     }
 
+    void findingCount()
+    {
+        QCOMPARE(KobuFindingCount(1), QStringLiteral("1 Punkt"));
+        QCOMPARE(KobuFindingCount(2), QStringLiteral("2 Punkte"));
+        QCOMPARE(KobuFindingCount(0), QStringLiteral("0 Punkte"));
+    }
+
     void closingDateBounds_data()
     {
         QTest::addColumn<bool>("lateEntry");
