@@ -22,6 +22,19 @@ using Scoped = Service::TScoped;
 QDateTime Now();
 QDate Today();
 
+// The local date and time of day of Now(). Without an installed clock they are read from
+// the system without a local QDateTime, which looks the zone up again on every call (a file
+// read with TZ unset, ten times the cost of the read itself): the sync path asks for them
+// with every request. The zone is read once per process, as the C library does.
+struct TLocalNow
+{
+    QDate Date;
+    QTime Time;
+};
+TLocalNow LocalNow();
+// Milliseconds since 1970-01-01 UTC of Now().
+qint64 NowMSecsSinceEpoch();
+
 // A clock that asks aSource.
 std::shared_ptr<const Source> From(Source aSource);
 // A clock that always answers the same time.

@@ -135,8 +135,8 @@ TDateTime MSecsToDateTime(qint64 aMSecs)
 
 TDateTime DateTimeNow()
 {
-    const QDateTime now = KOBUClock::Now();
-    return QDateToDateTime(now.date(), now.time());
+    const KOBUClock::TLocalNow now = KOBUClock::LocalNow();
+    return QDateToDateTime(now.Date, now.Time);
 }
 
 TDateTime DateToday()

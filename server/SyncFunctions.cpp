@@ -111,10 +111,9 @@ void TKOBUSyncFunctions::Install(TKOBUSyncServerService &aService)
 
 QString TKOBUSyncFunctions::NowText() const
 {
-    const QDateTime now = KOBUClock::Now();
-    return now.date().addDays(fClockOffsetDays).toString(QStringLiteral("yyyy-MM-dd")) +
-           QLatin1Char('T') + now.time().toString(QStringLiteral("HH:mm:ss.zzz")) +
-           QLatin1Char('Z');
+    const KOBUClock::TLocalNow now = KOBUClock::LocalNow();
+    return now.Date.addDays(fClockOffsetDays).toString(QStringLiteral("yyyy-MM-dd")) +
+           QLatin1Char('T') + now.Time.toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
 TSyncSession TKOBUSyncFunctions::requireSession(const TSyncFunctionCall &aCall)

@@ -16,7 +16,7 @@ TSyncHourlyLimit::TSyncHourlyLimit(TSyncStoreOfThread aStore, QString aName, int
 
 bool TSyncHourlyLimit::TryTake(const QStringList &aKeys)
 {
-    const qint64 now = KOBUClock::Now().toMSecsSinceEpoch();
+    const qint64 now = KOBUClock::NowMSecsSinceEpoch();
     const qint64 since = now - kHourMs;
     QStringList keys;
     for (const QString &key : aKeys)

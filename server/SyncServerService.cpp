@@ -72,9 +72,8 @@ void TKOBUSyncServerService::SetUserResolver(TSyncUserResolver aResolver)
 
 TROSyncDateTime TKOBUSyncServerService::ServerTime() const
 {
-    const QDateTime now = KOBUClock::Now();
-    return SyncServerLibrary::ToSyncDateTime(now.date().addDays(fConfig.ClockOffsetDays),
-                                             now.time());
+    const KOBUClock::TLocalNow now = KOBUClock::LocalNow();
+    return SyncServerLibrary::ToSyncDateTime(now.Date.addDays(fConfig.ClockOffsetDays), now.Time);
 }
 
 TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest,

@@ -25,7 +25,7 @@ TSyncSessions::TSyncSessions(TSyncStoreOfThread aStore, int aIdleMinutes)
 
 qint64 TSyncSessions::nowMs()
 {
-    return KOBUClock::Now().toMSecsSinceEpoch();
+    return KOBUClock::NowMSecsSinceEpoch();
 }
 
 void TSyncSessions::Bind(const QUuid &aClientId, qint64 aUserId, const QString &aLogin,

@@ -83,9 +83,33 @@ private slots:
 
     void nowAndTodayComeFromTheClock()
     {
-        KOBUClock::Scoped clock(KOBUClock::Fixed(QDateTime(QDate(2024, 5, 14), QTime(18, 0))));
-        QCOMPARE(DateTimeNow(), 45426.75);
+        const QDateTime fixed(QDate(2024, 5, 14), QTime(18, 0, 1, 250));
+        KOBUClock::Scoped clock(KOBUClock::Fixed(fixed));
+        QCOMPARE(DateTimeNow(), QDateToDateTime(QDate(2024, 5, 14), QTime(18, 0, 1, 250)));
         QCOMPARE(DateToday(), 45426.0);
+        QCOMPARE(KOBUClock::LocalNow().Date, QDate(2024, 5, 14));
+        QCOMPARE(KOBUClock::LocalNow().Time, QTime(18, 0, 1, 250));
+        QCOMPARE(KOBUClock::NowMSecsSinceEpoch(), fixed.toMSecsSinceEpoch());
+    }
+
+    // Without a clock the cheap local read tells the same date and time as Qt's.
+    void theSystemClockReadsAsQtDoes()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QDateTime before = QDateTime::currentDateTime();
+            const KOBUClock::TLocalNow now = KOBUClock::LocalNow();
+            const qint64 ms = KOBUClock::NowMSecsSinceEpoch();
+            const QDateTime after = QDateTime::currentDateTime();
+            if (before.date() != after.date())
+                continue; // midnight passed between the reads
+            QCOMPARE(now.Date, before.date());
+            const QDateTime read(now.Date, now.Time);
+            QVERIFY2(read >= before.addMSecs(-1) && read <= after.addMSecs(1),
+                     qPrintable(read.toString(Qt::ISODateWithMs)));
+            QVERIFY(ms >= before.toMSecsSinceEpoch() && ms <= after.toMSecsSinceEpoch());
+            return;
+        }
+        QFAIL("the date changed three times");
     }
 
     void format_data()
