@@ -59,7 +59,8 @@ QList<QPair<QString, QByteArray>> seeds()
         seed("catalogue", 2, compact(catalogue)),
         seed("settings", 3, compact(settings)),
         seed("valueobject", 4, compact(entry(reference, "valueObjects", 2, "model"))),
-        seed("textblocks", 5, compact(textGroups.at(0).toObject().value(QStringLiteral("tbs")).toObject())),
+        seed("textblocks", 5,
+             compact(textGroups.at(0).toObject().value(QStringLiteral("tbs")).toObject())),
         seed("competition", 6, compact(entry(shows, "templates", 1, "model"))),
     };
 }

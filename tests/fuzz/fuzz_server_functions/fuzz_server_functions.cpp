@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *aData, size_t aSize)
     }
     server->Fixture.Call(server->Client, func, args);
 
-    const TCallOutcome env = server->Fixture.Call(
-        server->Client, QStringLiteral("KOBUMODEL"), {QStringLiteral("demo"), QStringLiteral("ENV")});
+    const TCallOutcome env = server->Fixture.Call(server->Client, QStringLiteral("KOBUMODEL"),
+                                                  {QStringLiteral("demo"), QStringLiteral("ENV")});
     if (!env.Ok || env.Object().value(QStringLiteral("projects")).toArray().isEmpty()) {
         std::fprintf(stderr, "the demo user's environment no longer reads after %s: %s\n",
                      qPrintable(func), qPrintable(env.Text()));

@@ -18,12 +18,19 @@ QList<QPair<QString, QByteArray>> seeds()
     const char model = 0, save = 1, search = 2, bic = 3, sepa = 4, exception = 5;
     return {
         call("model-env", model, {"demo", "ENV"}),
-        call("model-version", model, {"4712", "VERSION", "\x01" "3", "1.2.3.4"}),
+        call("model-version", model,
+             {"4712", "VERSION",
+              "\x01"
+              "3",
+              "1.2.3.4"}),
         call("model-vtour", model, {"V4712", "VTOUR"}),
         call("model-hand", model, {"H4713", "HAND"}),
         call("model-cat", model, {"20250705", "CAT"}),
         call("model-vvo", model, {"9025", "VVO"}),
-        call("model-tset", model, {"", "TSET", "\x01" "3"}),
+        call("model-tset", model,
+             {"", "TSET",
+              "\x01"
+              "3"}),
         call("model-template", model, {"TP-DRESSUR-A", "CTOUP"}),
         call("model-document", model, {"EM", "PROF"}),
         call("save-version", save,
@@ -38,7 +45,9 @@ QList<QPair<QString, QByteArray>> seeds()
         call("bic", bic, {"DEUTDEFFXXX"}),
         call("sepa", sepa, {"DE89 3704 0044 0532 0130 00"}),
         call("exception", exception,
-             {"\x01" "3", "Fehler", "EKOBUError", "1.0.0.1", "report\r\nline 2"}),
+             {"\x01"
+              "3",
+              "Fehler", "EKOBUError", "1.0.0.1", "report\r\nline 2"}),
     };
 }
 
