@@ -11,7 +11,9 @@ if (exec 3<>/dev/tcp/127.0.0.1/9000) 2>/dev/null; then
 fi
 
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOBU_BUILD_TESTS=OFF
+# The demo build trusts the demo's update key, so the demo server's update is offered.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOBU_BUILD_TESTS=OFF \
+    "-DKOBU_UPDATE_PUBLIC_KEY=$(cat data/demo/update-key/demo-update-key.pub)"
 cmake --build build
 
 data_home="${KOBU_APPDATA:-${XDG_DATA_HOME:-$HOME/.local/share}}"

@@ -6,14 +6,17 @@
 #include "KOBUModuleLogin.h"
 #include "KOBUModuleObjWContext.h"
 #include "KOBUModuleProject.h"
+#include "KOBUModuleText.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUUIFMXFrameAdmin.h"
 #include "KOBUUIFMXFrameEnvironment.h"
 #include "KOBUUIFMXFrameInfo.h"
 #include "KOBUUIFMXFrameLogin.h"
 #include "KOBUUIFMXFrameObjContexts.h"
+#include "KOBUUIFMXFrameOfficials.h"
 #include "KOBUUIFMXFrameProject.h"
 #include "KOBUUIFMXFrameSettings.h"
+#include "KOBUUIFMXFrameText.h"
 #include "KOBUUIFMXFrameTournamentFees.h"
 #include "KOBUUIFMXFrameTournamentVersion.h"
 #include "KOBUUIHandlerFMX.h"
@@ -38,4 +41,7 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleTournamentVersion::staticMetaObject, {});
     registry.Add(&TKOBUModuleTournamentHeader::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameTournamentVersion>());
+    registry.Add(&TKOBUModuleTournamentOfficials::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameOfficials>());
+    registry.Add(&TKOBUModuleTournamentText::staticMetaObject, FrameClassOf<TKOBUFMXFrameText>());
 }

@@ -146,11 +146,11 @@ inline QString BigShow(qsizetype aBytes)
 // of its own (aFirstProject, aFirstProject + 1, ...) that holds aShow as its newest
 // version. False (with the reason printed) when it cannot be written.
 inline bool SeedDatabase(const QString &aPath, const QStringList &aLogins, qint64 aFirstProject,
-                         const QString &aShow)
+                         const QString &aShow, const QString &aPassword = {})
 {
     TSyncStore store;
     QString error;
-    if (!store.Open(aPath, &error)) {
+    if (!store.Open(aPath, &error, aPassword)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return false;
     }

@@ -8,6 +8,9 @@ packages=(
     qtkeychain-qt6-dev libx11-dev libssl-dev zlib1g-dev
     python3 openssl ccache clang-format
     xvfb xauth
+    fonts-liberation2
+    libqt6sql6-psql postgresql
+    dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

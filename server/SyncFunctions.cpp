@@ -1,9 +1,9 @@
 #include "SyncFunctions.h"
 
+#include "KOBUBankCheck.h"
 #include "KOBUClock.h"
 #include "KOBUError.h"
 #include "KOBUText.h"
-#include "SyncBankCheck.h"
 #include "SyncServerLogging.h"
 
 #include <QJsonArray>
@@ -78,8 +78,9 @@ TKOBUSyncFunctions::TKOBUSyncFunctions(TSyncStore &aStore, int aSessionIdleMinut
 TKOBUSyncFunctions::TKOBUSyncFunctions(TSyncStoreOfThread aStore, int aSessionIdleMinutes,
                                        int aClockOffsetDays)
     : fStore(std::move(aStore))
-    , fSessions(aSessionIdleMinutes)
+    , fSessions(fStore, aSessionIdleMinutes)
     , fClockOffsetDays(aClockOffsetDays)
+    , fReportLimit(fStore, QStringLiteral("reports"), kReportsPerHour)
 {}
 
 void TKOBUSyncFunctions::Install(TKOBUSyncServerService &aService)
@@ -167,9 +168,12 @@ TSyncFunctionResult TKOBUSyncFunctions::authenticate(const TSyncFunctionCall &aC
         return reply(QStringLiteral("error"),
                      QStringLiteral("Benutzername oder Passwort ist falsch."));
     }
-    fSessions.RecordSuccess(login, aCall.ClientId);
-    fSessions.Bind(aCall.ClientId, user->Id, user->Login, user->IsAdmin);
-    store().RecordLogin(user->Id, NowText());
+    // One transaction: on SQLite each one waits for the others' writes.
+    store().InTransaction([&] {
+        fSessions.RecordSuccess(login, aCall.ClientId);
+        fSessions.Bind(aCall.ClientId, user->Id, user->Login, user->IsAdmin);
+        store().RecordLogin(user->Id, NowText());
+    });
     return reply(QStringLiteral("OK"), user->IsAdmin ? QStringLiteral("Admin-Login") : QString());
 }
 
@@ -380,7 +384,7 @@ TSyncFunctionResult TKOBUSyncFunctions::searchOfficials(const TSyncFunctionCall 
 TSyncFunctionResult TKOBUSyncFunctions::checkBic(const TSyncFunctionCall &aCall)
 {
     requireSession(aCall);
-    const QString complaint = SyncBankCheck::CheckBic(arg(aCall.Args, 0));
+    const QString complaint = KOBUBankCheck::CheckBic(arg(aCall.Args, 0));
     // The bank directory fills in banks; it knows too few to refuse a well-formed BIC
     // of a valid country.
     return answer(complaint);
@@ -392,7 +396,7 @@ TSyncFunctionResult TKOBUSyncFunctions::sepa(const TSyncFunctionCall &aCall)
 {
     requireSession(aCall);
     QString iban;
-    const QString complaint = SyncBankCheck::CheckIban(arg(aCall.Args, 0), &iban);
+    const QString complaint = KOBUBankCheck::CheckIban(arg(aCall.Args, 0), &iban);
     const auto reply = [](const QString &aResult, const QString &aBic, const QString &aBank) {
         return answer(compact(QJsonObject{{QStringLiteral("Result"), aResult},
                                           {QStringLiteral("BIC"), aBic},
@@ -400,7 +404,7 @@ TSyncFunctionResult TKOBUSyncFunctions::sepa(const TSyncFunctionCall &aCall)
     };
     if (!complaint.isEmpty())
         return reply(complaint, QString(), QString());
-    const QString code = SyncBankCheck::GermanBankCode(iban);
+    const QString code = KOBUBankCheck::GermanBankCode(iban);
     if (!code.isEmpty()) {
         if (const std::optional<TBankEntry> bank = store().BankByCode(QStringLiteral("DE"), code))
             return reply(QString(), bank->Bic, bank->Name);

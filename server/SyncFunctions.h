@@ -11,14 +11,11 @@
 #include <mutex>
 #include <utility>
 
-// The store (database connection) of the calling thread.
-using TSyncStoreOfThread = std::function<TSyncStore &()>;
-
 // The sync functions on top of the store: login, models, officials, bank checks and
 // crash reports. Every function but the login and the crash report needs a session;
 // project data is served only to users the project is assigned to. The functions
-// may run on several threads at once when each has its own store; the sessions are
-// shared.
+// may run on several threads at once when each has its own store, and in several
+// processes on one database: the sessions and the limits live in the database.
 class TKOBUSyncFunctions
 {
 public:
@@ -80,6 +77,6 @@ private:
     int fClockOffsetDays;
     std::mutex fNewestMutex;
     QHash<qint64, std::pair<qint64, QString>> fNewest; // project -> (version, text)
-    // Shared by every worker thread, so the limit holds across them.
-    TSyncHourlyLimit fReportLimit{kReportsPerHour};
+    // In the database, so the limit holds across every thread and process.
+    TSyncHourlyLimit fReportLimit;
 };

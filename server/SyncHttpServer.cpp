@@ -1,6 +1,7 @@
 #include "SyncHttpServer.h"
 
 #include "ROEnvelope.h"
+#include "SyncDownloads.h"
 #include "SyncFunctions.h"
 #include "SyncSeed.h"
 #include "SyncServerLogging.h"
@@ -127,6 +128,8 @@ void installRoutes(QHttpServer &aHttp, TKOBUSyncServerService *aService, TSyncRe
                     }
                     return binaryResponse(out.Body, out.Status);
                 });
+    if (!aService->Config().DownloadFolder.isEmpty())
+        SyncDownloads::InstallRoute(aHttp, aService->Config().DownloadFolder);
     if (aService->Config().TestFunctions) {
         // The benchmark's baseline: a bare POST answered with its own body.
         aHttp.route(QStringLiteral("/echo"), QHttpServerRequest::Method::Post,
@@ -213,8 +216,13 @@ bool TKOBUSyncHttpServer::OpenStore(QString *aError, QStringList *aLog)
     if (fStore || config.DatabasePath.isEmpty())
         return true;
     auto store = std::make_unique<TSyncStore>();
-    if (!store->Open(config.DatabasePath, aError))
+    if (!store->Open(config.DatabasePath, aError, config.DatabasePassword))
         return false;
+    // A SQLite file is served by this one server: its logins end with it, as they
+    // did when they were kept in memory. A PostgreSQL database is shared by several
+    // servers, whose clients stay logged in while one of them restarts.
+    if (store->Dialect() == TSyncStore::TDialect::SQLite)
+        store->DropAllSessions();
     for (const QString &folder : config.SeedFolders) {
         QString error;
         if (!SyncSeed::ImportFolder(*store, folder, &error, aLog)) {
@@ -303,7 +311,7 @@ bool TKOBUSyncHttpServer::startWorker(TWorker &aWorker, QString *aError)
         [&] {
             if (fFunctions) {
                 auto store = std::make_unique<TSyncStore>();
-                if (!store->Open(config.DatabasePath, &error))
+                if (!store->Open(config.DatabasePath, &error, config.DatabasePassword))
                     return;
                 aWorker.Store = std::move(store);
                 tWorkerStore = aWorker.Store.get();

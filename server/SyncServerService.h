@@ -68,9 +68,11 @@ struct TSyncServerConfig
     // Registers the "ECHO" function (result = first argument, transport stream
     // returned as received). For tests and benchmarks only.
     bool TestFunctions = false;
-    // The SQLite database of the sync functions; without one only the wire
-    // operations (and ECHO) are served.
+    // The database of the sync functions: a SQLite file, or a PostgreSQL URL
+    // (TSyncStore::Open); without one only the wire operations (and ECHO) are served.
     QString DatabasePath;
+    // The PostgreSQL password (a secret: never logged or shown).
+    QString DatabasePassword;
     // Seed folders imported when the database is opened.
     QStringList SeedFolders;
     // A login ends after this many minutes without a request.
@@ -80,6 +82,9 @@ struct TSyncServerConfig
     // A connection must bring its next whole request within this time of its start
     // or of its last answer, else it is closed.
     int IdleConnectionMs = 30000;
+    // The download folder served on GET /downloads/ (update description and
+    // packages); none when empty.
+    QString DownloadFolder;
 };
 
 // What one POST to /bin produced, for the answer and the log line.

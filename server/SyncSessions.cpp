@@ -2,8 +2,25 @@
 
 #include "KOBUClock.h"
 
-TSyncSessions::TSyncSessions(int aIdleMinutes)
-    : fIdleMs(qint64(qMax(1, aIdleMinutes)) * 60 * 1000)
+namespace {
+
+// Expired sessions and old failures are swept on every this many logins.
+constexpr unsigned kSweepEvery = 64;
+
+// The session last seen on this thread, for the log line of the same request.
+struct TLastSession
+{
+    QUuid ClientId;
+    QString Login;
+};
+thread_local TLastSession tLastSession;
+
+} // namespace
+
+TSyncSessions::TSyncSessions(TSyncStoreOfThread aStore, int aIdleMinutes)
+    : fStore(std::move(aStore))
+    , fIdleMs(qint64(qMax(1, aIdleMinutes)) * 60 * 1000)
+    , fSeenStepMs(qMin<qint64>(30 * 1000, fIdleMs / 100))
 {}
 
 qint64 TSyncSessions::nowMs()
@@ -14,80 +31,84 @@ qint64 TSyncSessions::nowMs()
 void TSyncSessions::Bind(const QUuid &aClientId, qint64 aUserId, const QString &aLogin,
                          bool aIsAdmin)
 {
-    std::lock_guard lock(fMutex);
-    fSessions.insert(aClientId, TSyncSession{aUserId, aLogin, aIsAdmin, nowMs()});
+    TSyncStore &store = fStore();
+    const qint64 now = nowMs();
+    store.PutSession(aClientId, TStoredSession{aUserId, aLogin, aIsAdmin}, now);
+    tLastSession = {aClientId, aLogin};
+    // Sessions nobody ends (clients that just stop) go here, so the table does not grow
+    // without end.
+    if (fLogins.fetch_add(1) % kSweepEvery == 0) {
+        store.DropSessionsSeenBefore(now - expiry());
+        store.DropFailuresBefore(now - qint64(kMaxWaitSeconds) * 2000);
+    }
 }
 
 void TSyncSessions::Drop(const QUuid &aClientId)
 {
-    std::lock_guard lock(fMutex);
-    fSessions.remove(aClientId);
+    fStore().DropSession(aClientId);
+    if (tLastSession.ClientId == aClientId)
+        tLastSession = {};
 }
 
 std::optional<TSyncSession> TSyncSessions::Touch(const QUuid &aClientId)
 {
-    std::lock_guard lock(fMutex);
+    TSyncStore &store = fStore();
     const qint64 now = nowMs();
-    // Expired sessions go on every look-up, so the table does not grow without end.
-    for (auto it = fSessions.begin(); it != fSessions.end();) {
-        if (now - it->LastSeenMs > fIdleMs)
-            it = fSessions.erase(it);
-        else
-            ++it;
-    }
-    const auto it = fSessions.find(aClientId);
-    if (it == fSessions.end())
+    tLastSession = {};
+    const auto found = store.Session(aClientId);
+    if (!found)
         return std::nullopt;
-    it->LastSeenMs = now;
-    return *it;
+    const auto &[session, seen] = *found;
+    if (now - seen > expiry()) {
+        store.DropSession(aClientId);
+        return std::nullopt;
+    }
+    if (now - seen >= fSeenStepMs)
+        store.SetSessionSeen(aClientId, now);
+    tLastSession = {aClientId, session.Login};
+    return TSyncSession{session.UserId, session.Login, session.IsAdmin};
 }
 
 QString TSyncSessions::LoginOf(const QUuid &aClientId) const
 {
-    std::lock_guard lock(fMutex);
-    const auto it = fSessions.constFind(aClientId);
-    return it == fSessions.constEnd() ? QString() : it->Login;
+    if (!aClientId.isNull() && tLastSession.ClientId == aClientId)
+        return tLastSession.Login;
+    const auto found = fStore().Session(aClientId);
+    return found ? found->first.Login : QString();
 }
 
-int TSyncSessions::waitOf(const TFailures &aFailures, qint64 aNowMs)
+int TSyncSessions::waitOf(const std::pair<int, qint64> &aFailures, qint64 aNowMs)
 {
-    if (aFailures.Count < kFreeFailures)
+    const auto &[count, lastMs] = aFailures;
+    if (count < kFreeFailures)
         return 0;
-    const int exponent = qMin(aFailures.Count - kFreeFailures, 16);
+    const int exponent = qMin(count - kFreeFailures, 16);
     const qint64 waitMs = qMin<qint64>(qint64(1000) << exponent, qint64(kMaxWaitSeconds) * 1000);
-    const qint64 left = aFailures.LastMs + waitMs - aNowMs;
+    const qint64 left = lastMs + waitMs - aNowMs;
     return left <= 0 ? 0 : int((left + 999) / 1000);
 }
 
 int TSyncSessions::BeginLogin(const QString &aLogin, const QUuid &aClientId)
 {
-    std::lock_guard lock(fMutex);
+    TSyncStore &store = fStore();
     const qint64 now = nowMs();
-    const QString keys[] = {userKey(aLogin), clientKey(aClientId)};
-    const int wait =
-        qMax(waitOf(fFailures.value(keys[0]), now), waitOf(fFailures.value(keys[1]), now));
-    if (wait > 0)
-        return wait;
-    for (const QString &key : keys) {
-        TFailures &f = fFailures[key];
-        ++f.Count;
-        f.LastMs = now;
-    }
-    // Forget failures that lie far back, so the table stays small.
-    if (fFailures.size() > 10000) {
-        for (auto it = fFailures.begin(); it != fFailures.end();) {
-            if (now - it->LastMs > qint64(kMaxWaitSeconds) * 2000)
-                it = fFailures.erase(it);
-            else
-                ++it;
-        }
-    }
-    return 0;
+    const QStringList keys = {userKey(aLogin), clientKey(aClientId)};
+    int wait = 0;
+    store.InTransaction([&] {
+        store.LockKeys(keys);
+        for (const QString &key : keys)
+            wait = qMax(wait, waitOf(store.Failures(key), now));
+        if (wait > 0)
+            return;
+        for (const QString &key : keys)
+            store.CountFailure(key, now);
+    });
+    return wait;
 }
 
 void TSyncSessions::RecordSuccess(const QString &aLogin, const QUuid &aClientId)
 {
-    std::lock_guard lock(fMutex);
-    fFailures.remove(userKey(aLogin));
-    fFailures.remove(clientKey(aClientId));
+    TSyncStore &store = fStore();
+    store.ClearFailures(userKey(aLogin));
+    store.ClearFailures(clientKey(aClientId));
 }

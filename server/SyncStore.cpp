@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
@@ -58,37 +59,40 @@ QStringList splitKeys(const QString &aText)
     return out;
 }
 
-// Each step brings the schema from version (index) to version (index + 1).
+// Each step brings the schema from version (index) to version (index + 1). The steps
+// are written for both dialects: {id} is a key the database numbers when none is
+// given, {int} a 64-bit integer, {blob} bytes, {real} a double, {nocase} the collation
+// that compares without regard to case (see TSyncStore::dialectSql).
 const QList<QStringList> &migrations()
 {
     static const QList<QStringList> steps = {
         {
             QStringLiteral(
-                "CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT NOT NULL UNIQUE "
-                "COLLATE NOCASE, display_name TEXT NOT NULL DEFAULT '', pwd_salt BLOB NOT NULL, "
-                "pwd_hash BLOB NOT NULL, pwd_iterations INTEGER NOT NULL, is_admin INTEGER "
+                "CREATE TABLE users (id {id}, login TEXT NOT NULL UNIQUE "
+                "{nocase}, display_name TEXT NOT NULL DEFAULT '', pwd_salt {blob} NOT NULL, "
+                "pwd_hash {blob} NOT NULL, pwd_iterations {int} NOT NULL, is_admin {int} "
                 "NOT NULL DEFAULT 0, last_login TEXT NOT NULL DEFAULT '', previous_login TEXT "
-                "NOT NULL DEFAULT '', save_pwd INTEGER NOT NULL DEFAULT 0, save_settings "
-                "INTEGER NOT NULL DEFAULT 0, no_closed INTEGER NOT NULL DEFAULT 0)"),
+                "NOT NULL DEFAULT '', save_pwd {int} NOT NULL DEFAULT 0, save_settings "
+                "{int} NOT NULL DEFAULT 0, no_closed {int} NOT NULL DEFAULT 0)"),
             QStringLiteral(
-                "CREATE TABLE projects (id INTEGER PRIMARY KEY, name TEXT NOT NULL, federation "
-                "INTEGER NOT NULL, state INTEGER NOT NULL, description TEXT NOT NULL, "
-                "blank_template INTEGER NOT NULL, templates_t TEXT NOT NULL, templates_tp TEXT "
+                "CREATE TABLE projects (id {id}, name TEXT NOT NULL, federation "
+                "{int} NOT NULL, state {int} NOT NULL, description TEXT NOT NULL, "
+                "blank_template {int} NOT NULL, templates_t TEXT NOT NULL, templates_tp TEXT "
                 "NOT NULL)"),
             QStringLiteral(
-                "CREATE TABLE project_users (project_id INTEGER NOT NULL REFERENCES "
-                "projects(id) ON DELETE CASCADE, user_id INTEGER NOT NULL REFERENCES users(id) "
+                "CREATE TABLE project_users (project_id {int} NOT NULL REFERENCES "
+                "projects(id) ON DELETE CASCADE, user_id {int} NOT NULL REFERENCES users(id) "
                 "ON DELETE CASCADE, PRIMARY KEY (project_id, user_id))"),
             QStringLiteral(
-                "CREATE TABLE project_origins (id INTEGER PRIMARY KEY, project_id INTEGER NOT "
-                "NULL REFERENCES projects(id) ON DELETE CASCADE, time TEXT NOT NULL, user TEXT "
+                "CREATE TABLE project_origins (id {id}, project_id {int} NOT "
+                "NULL REFERENCES projects(id) ON DELETE CASCADE, time TEXT NOT NULL, \"user\" TEXT "
                 "NOT NULL, kind TEXT NOT NULL, text TEXT NOT NULL, name TEXT NOT NULL, state "
-                "INTEGER NOT NULL)"),
+                "{int} NOT NULL)"),
             QStringLiteral(
-                "CREATE TABLE versions (project_id INTEGER NOT NULL REFERENCES projects(id) "
-                "ON DELETE CASCADE, version_id INTEGER NOT NULL, time TEXT NOT NULL, owner "
+                "CREATE TABLE versions (project_id {int} NOT NULL REFERENCES projects(id) "
+                "ON DELETE CASCADE, version_id {int} NOT NULL, time TEXT NOT NULL, owner "
                 "TEXT NOT NULL, json TEXT NOT NULL, PRIMARY KEY (project_id, version_id))"),
-            QStringLiteral("CREATE TABLE prepared_shows (project_id INTEGER PRIMARY KEY REFERENCES "
+            QStringLiteral("CREATE TABLE prepared_shows (project_id {id} REFERENCES "
                            "projects(id) ON DELETE CASCADE, json TEXT NOT NULL)"),
             QStringLiteral(
                 "CREATE TABLE templates (typ TEXT NOT NULL, key TEXT NOT NULL, json TEXT NOT "
@@ -96,34 +100,58 @@ const QList<QStringList> &migrations()
             QStringLiteral(
                 "CREATE TABLE catalogues (valid_from TEXT PRIMARY KEY, json TEXT NOT NULL)"),
             QStringLiteral("CREATE TABLE value_objects (key TEXT PRIMARY KEY, json TEXT NOT NULL)"),
+            QStringLiteral("CREATE TABLE tournament_settings (federation {id}, json TEXT "
+                           "NOT NULL)"),
             QStringLiteral(
-                "CREATE TABLE tournament_settings (federation INTEGER PRIMARY KEY, json TEXT "
-                "NOT NULL)"),
-            QStringLiteral(
-                "CREATE TABLE officials (id INTEGER PRIMARY KEY, person_id TEXT NOT NULL "
+                "CREATE TABLE officials (id {id}, person_id TEXT NOT NULL "
                 "UNIQUE, json TEXT NOT NULL, last_fold TEXT NOT NULL, first_fold TEXT NOT "
                 "NULL, last_phon TEXT NOT NULL, first_phon TEXT NOT NULL)"),
             QStringLiteral("CREATE INDEX officials_last ON officials (last_fold)"),
             QStringLiteral("CREATE INDEX officials_phon ON officials (last_phon)"),
             QStringLiteral(
-                "CREATE TABLE official_qualis (official_id INTEGER NOT NULL REFERENCES "
-                "officials(id) ON DELETE CASCADE, pos INTEGER NOT NULL, func INTEGER NOT NULL, "
-                "quali INTEGER NOT NULL, PRIMARY KEY (official_id, pos))"),
+                "CREATE TABLE official_qualis (official_id {int} NOT NULL REFERENCES "
+                "officials(id) ON DELETE CASCADE, pos {int} NOT NULL, func {int} NOT NULL, "
+                "quali {int} NOT NULL, PRIMARY KEY (official_id, pos))"),
             QStringLiteral(
                 "CREATE TABLE banks (country TEXT NOT NULL, code TEXT NOT NULL, bic TEXT NOT "
                 "NULL, name TEXT NOT NULL, PRIMARY KEY (country, code))"),
             QStringLiteral("CREATE INDEX banks_bic ON banks (bic)"),
+            QStringLiteral("CREATE TABLE crash_reports (id {id}, date {real} NOT NULL, "
+                           "federation {int} NOT NULL, message TEXT NOT NULL, error_class TEXT NOT "
+                           "NULL, number TEXT NOT NULL, report TEXT NOT NULL, screenshot {blob})"),
             QStringLiteral(
-                "CREATE TABLE crash_reports (id INTEGER PRIMARY KEY, date REAL NOT NULL, "
-                "federation INTEGER NOT NULL, message TEXT NOT NULL, error_class TEXT NOT "
-                "NULL, number TEXT NOT NULL, report TEXT NOT NULL, screenshot BLOB)"),
-            QStringLiteral(
-                "CREATE TABLE documents (user_id INTEGER NOT NULL REFERENCES users(id) ON "
+                "CREATE TABLE documents (user_id {int} NOT NULL REFERENCES users(id) ON "
                 "DELETE CASCADE, key TEXT NOT NULL, typ TEXT NOT NULL, json TEXT NOT NULL, "
                 "PRIMARY KEY (user_id, key, typ))"),
         },
+        {
+            // Logins and failed logins, shared by every server process on the database.
+            QStringLiteral("CREATE TABLE sessions (client_id TEXT PRIMARY KEY, user_id {int} NOT "
+                           "NULL REFERENCES users(id) ON DELETE CASCADE, login TEXT NOT NULL, "
+                           "is_admin {int} NOT NULL, seen_ms {int} NOT NULL)"),
+            QStringLiteral("CREATE INDEX sessions_seen ON sessions (seen_ms)"),
+            QStringLiteral("CREATE TABLE login_failures (key TEXT PRIMARY KEY, failures {int} NOT "
+                           "NULL, last_ms {int} NOT NULL)"),
+            QStringLiteral("CREATE INDEX login_failures_last ON login_failures (last_ms)"),
+            QStringLiteral(
+                "CREATE TABLE limit_events (id {id}, key TEXT NOT NULL, at_ms {int} NOT NULL)"),
+            QStringLiteral("CREATE INDEX limit_events_key ON limit_events (key, at_ms)"),
+            QStringLiteral("CREATE INDEX limit_events_at ON limit_events (at_ms)"),
+        },
     };
     return steps;
+}
+
+// Runs a statement as it stands (PostgreSQL prepares no schema changes and no
+// transaction control); throws on failure.
+void runDirect(QSqlDatabase &aDb, const QString &aSql)
+{
+    QSqlQuery q(aDb);
+    if (!q.exec(aSql)) {
+        const QString text = q.lastError().text();
+        qCWarning(lcSyncStore).noquote() << "SQL failed:" << text << "in" << aSql.left(80);
+        throw ESyncStoreError(("database error: " + text).toStdString());
+    }
 }
 
 } // namespace
@@ -144,11 +172,38 @@ public:
         bool Busy = false;
     };
 
-    explicit TStatementCache(QSqlDatabase &aDb)
+    TStatementCache(QSqlDatabase &aDb, TSyncStore::TDialect aDialect)
         : fDb(aDb)
+        , fDialect(aDialect)
     {}
 
     QSqlDatabase &Db() { return fDb; }
+    TSyncStore::TDialect Dialect() const { return fDialect; }
+
+    // After a failed statement: the next one first makes sure the connection still
+    // works, and opens it again when it broke (the database server restarted or failed
+    // over), so one lost connection costs one failed request, not every later one.
+    void MarkSuspect() { fSuspect = fDialect == TSyncStore::TDialect::PostgreSQL; }
+    void EnsureConnected()
+    {
+        if (!fSuspect)
+            return;
+        fSuspect = false;
+        {
+            QSqlQuery ping(fDb);
+            if (ping.exec(QStringLiteral("SELECT 1")))
+                return;
+        }
+        qCWarning(lcSyncStore) << "the database connection broke; connecting again";
+        // The statements were prepared on the old connection; none is in use now (a
+        // failure ends every query of the request).
+        fEntries.clear();
+        fDb.close();
+        if (!fDb.open())
+            fSuspect = true;
+        else
+            runDirect(fDb, QStringLiteral("SET client_min_messages TO warning"));
+    }
 
     // The statement of aSql for one use, or nothing while it is in use already (a
     // read still being walked when the same text runs again).
@@ -165,6 +220,8 @@ public:
 
 private:
     QSqlDatabase &fDb;
+    TSyncStore::TDialect fDialect;
+    bool fSuspect = false;
     std::map<QString, std::unique_ptr<TEntry>> fEntries;
 };
 
@@ -174,7 +231,8 @@ class TStoreQuery
 {
 public:
     TStoreQuery(TStatementCache &aCache, const QString &aSql, const QVariantList &aValues = {})
-        : fEntry(aCache.Take(aSql))
+        : fCache(aCache)
+        , fEntry((aCache.EnsureConnected(), aCache.Take(aSql)))
     {
         if (!fEntry)
             fOwn.emplace(aCache.Db()).setForwardOnly(true);
@@ -224,9 +282,11 @@ private:
         // The statement is prepared again on its next use.
         if (fEntry)
             fEntry->Prepared = false;
+        fCache.MarkSuspect();
         throw ESyncStoreError(("database error: " + text).toStdString());
     }
 
+    TStatementCache &fCache;
     TStatementCache::TEntry *fEntry;
     mutable std::optional<QSqlQuery> fOwn;
 };
@@ -234,9 +294,11 @@ private:
 namespace {
 
 // A transaction rolled back unless committed. Inside another one it only joins it:
-// the outermost transaction commits or rolls back everything. It takes the write
-// lock at its start (BEGIN IMMEDIATE), waiting up to the busy timeout for another
-// connection's write, so a read inside it can never keep it from writing later.
+// the outermost transaction commits or rolls back everything. On SQLite it takes the
+// write lock at its start (BEGIN IMMEDIATE), waiting up to the busy timeout for
+// another connection's write, so a read inside it can never keep it from writing
+// later. On PostgreSQL writes of several transactions run side by side; what must
+// take turns takes its keys (TSyncStore::LockKeys).
 class TTransaction
 {
 public:
@@ -245,8 +307,12 @@ public:
         , fDepth(aDepth)
         , fOuter(aDepth == 0)
     {
-        if (fOuter)
-            TStoreQuery(fStatements, QStringLiteral("BEGIN IMMEDIATE"));
+        if (fOuter) {
+            // Only between transactions may a broken connection be opened again.
+            if (fStatements.Dialect() == TSyncStore::TDialect::PostgreSQL)
+                fStatements.EnsureConnected();
+            control(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("BEGIN"));
+        }
         ++fDepth;
     }
     ~TTransaction()
@@ -254,9 +320,9 @@ public:
         --fDepth;
         if (fOuter && !fDone) {
             try {
-                TStoreQuery(fStatements, QStringLiteral("ROLLBACK"));
+                control(QStringLiteral("ROLLBACK"), QStringLiteral("ROLLBACK"));
             } catch (const ESyncStoreError &) {
-                // Logged; SQLite has rolled back on its own when ROLLBACK fails.
+                // Logged; the database has rolled back on its own when ROLLBACK fails.
             }
         }
     }
@@ -265,11 +331,25 @@ public:
     void Commit()
     {
         if (fOuter)
-            TStoreQuery(fStatements, QStringLiteral("COMMIT"));
+            control(QStringLiteral("COMMIT"), QStringLiteral("COMMIT"));
         fDone = true;
     }
 
 private:
+    void control(const QString &aSqlite, const QString &aPostgres)
+    {
+        if (fStatements.Dialect() == TSyncStore::TDialect::SQLite) {
+            TStoreQuery(fStatements, aSqlite);
+            return;
+        }
+        try {
+            runDirect(fStatements.Db(), aPostgres);
+        } catch (const ESyncStoreError &) {
+            fStatements.MarkSuspect();
+            throw;
+        }
+    }
+
     TStatementCache &fStatements;
     int &fDepth;
     bool fOuter;
@@ -329,23 +409,49 @@ TSyncStore::~TSyncStore()
     }
 }
 
-bool TSyncStore::Open(const QString &aPath, QString *aError)
+bool TSyncStore::IsServerUrl(const QString &aTarget)
+{
+    return aTarget.startsWith(QStringLiteral("postgresql://")) ||
+           aTarget.startsWith(QStringLiteral("postgres://"));
+}
+
+bool TSyncStore::Open(const QString &aTarget, QString *aError, const QString &aPassword)
 {
     assertOwnThread();
-    const auto fail = [aError](const QString &aText) {
+    if (fDb.isValid()) {
         if (aError)
-            *aError = aText;
+            *aError = QStringLiteral("the store is open already");
         return false;
-    };
-    if (fDb.isValid())
-        return fail(QStringLiteral("the store is open already"));
+    }
     fThread = QThread::currentThread();
+    const bool opened = IsServerUrl(aTarget) ? openPostgres(aTarget, aPassword, aError)
+                                             : openSqlite(aTarget, aError);
+    if (!opened)
+        return false;
+    try {
+        migrate();
+    } catch (const ESyncStoreError &e) {
+        fStatements.reset();
+        fDb.close();
+        if (aError)
+            *aError = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TSyncStore::openSqlite(const QString &aPath, QString *aError)
+{
+    fDialect = TDialect::SQLite;
     fDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnection);
     fDb.setDatabaseName(aPath);
     fDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!fDb.open())
-        return fail(QStringLiteral("cannot open %1: %2").arg(aPath, fDb.lastError().text()));
-    fStatements = std::make_unique<TStatementCache>(fDb);
+    if (!fDb.open()) {
+        if (aError)
+            *aError = QStringLiteral("cannot open %1: %2").arg(aPath, fDb.lastError().text());
+        return false;
+    }
+    fStatements = std::make_unique<TStatementCache>(fDb, fDialect);
     try {
         TStoreQuery wal(*fStatements, QStringLiteral("PRAGMA journal_mode=WAL"));
         const QString mode = wal.Next() ? wal.Text(0) : QString();
@@ -354,13 +460,79 @@ bool TSyncStore::Open(const QString &aPath, QString *aError)
             aPath != QStringLiteral(":memory:"))
             qCWarning(lcSyncStore).noquote() << "journal mode is" << mode << "instead of WAL";
         TStoreQuery(*fStatements, QStringLiteral("PRAGMA foreign_keys=ON"));
-        migrate();
+    } catch (const ESyncStoreError &e) {
+        fStatements.reset();
+        fDb.close();
+        if (aError)
+            *aError = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TSyncStore::openPostgres(const QString &aUrl, const QString &aPassword, QString *aError)
+{
+    const auto fail = [aError](const QString &aText) {
+        if (aError)
+            *aError = aText;
+        return false;
+    };
+    fDialect = TDialect::PostgreSQL;
+    const QUrl url(aUrl, QUrl::StrictMode);
+    const QString name = url.path().mid(1);
+    if (!url.isValid() || url.host().isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')))
+        return fail(
+            QStringLiteral("the database must be given as postgresql://user@host:port/dbname"));
+    // A password in the URL would stand on the command line and in the process list.
+    if (!url.password().isEmpty())
+        return fail(QStringLiteral("the database URL must not hold a password: give it in "
+                                   "PGPASSWORD or in --db-password-file"));
+    if (url.hasQuery() || url.hasFragment())
+        return fail(QStringLiteral("the database URL takes no options (libpq's PG* environment "
+                                   "variables, such as PGSSLMODE, do)"));
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        return fail(QStringLiteral("the PostgreSQL driver of Qt SQL is not installed "
+                                   "(Debian package libqt6sql6-psql)"));
+    fDb = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), fConnection);
+    fDb.setHostName(url.host());
+    fDb.setPort(url.port(5432));
+    fDb.setDatabaseName(name);
+    fDb.setUserName(url.userName());
+    fDb.setPassword(aPassword);
+    fDb.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kobu-sync-server"));
+    // The password stays with the connection, which opens again after it broke.
+    const bool opened = fDb.open();
+    const QString where = QStringLiteral("%1:%2/%3").arg(url.host()).arg(url.port(5432)).arg(name);
+    if (!opened)
+        return fail(QStringLiteral("cannot connect to %1: %2").arg(where, fDb.lastError().text()));
+    fStatements = std::make_unique<TStatementCache>(fDb, fDialect);
+    try {
+        // Notices ("exists already, skipping") are not worth a line on standard error.
+        runDirect(fDb, QStringLiteral("SET client_min_messages TO warning"));
     } catch (const ESyncStoreError &e) {
         fStatements.reset();
         fDb.close();
         return fail(QString::fromUtf8(e.what()));
     }
     return true;
+}
+
+QString TSyncStore::dialectSql(const QString &aSql) const
+{
+    QString out = aSql;
+    const bool sqlite = fDialect == TDialect::SQLite;
+    out.replace(QStringLiteral("{id}"),
+                sqlite ? QStringLiteral("INTEGER PRIMARY KEY")
+                       : QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"));
+    out.replace(QStringLiteral("{int}"),
+                sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT"));
+    out.replace(QStringLiteral("{blob}"),
+                sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA"));
+    out.replace(QStringLiteral("{real}"),
+                sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION"));
+    out.replace(QStringLiteral("{nocase}"),
+                sqlite ? QStringLiteral("COLLATE NOCASE") : QStringLiteral("COLLATE kobu_nocase"));
+    return out;
 }
 
 void TSyncStore::assertOwnThread() const
@@ -385,27 +557,53 @@ bool TSyncStore::IsOpen() const
 int TSyncStore::SchemaVersion()
 {
     assertOwnThread();
-    TStoreQuery q(*fStatements, QStringLiteral("PRAGMA user_version"));
+    return storedSchemaVersion();
+}
+
+int TSyncStore::storedSchemaVersion()
+{
+    TStoreQuery q(*fStatements, fDialect == TDialect::SQLite
+                                    ? QStringLiteral("PRAGMA user_version")
+                                    : QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM "
+                                                     "schema_version"));
     return q.Next() ? int(q.Int(0)) : 0;
 }
 
 void TSyncStore::migrate()
 {
-    TStoreQuery v(*fStatements, QStringLiteral("PRAGMA user_version"));
-    const int current = v.Next() ? int(v.Int(0)) : 0;
-    v.Finish();
+    // One transaction for all steps: a step that fails leaves the schema as it was.
+    // Servers that start at the same time take turns: the first brings the schema up
+    // to date, the others find it so.
+    TTransaction tx(*fStatements, fTransactionDepth);
+    if (fDialect == TDialect::PostgreSQL) {
+        LockKeys({QStringLiteral("schema")});
+        runDirect(fDb, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version "
+                                      "BIGINT NOT NULL)"));
+    }
+    const int current = storedSchemaVersion();
     if (current > kSchemaVersion)
         throw ESyncStoreError("the database was written by a newer server (schema " +
                               std::to_string(current) + ")");
+    if (current == 0 && fDialect == TDialect::PostgreSQL) {
+        // Logins compare without regard to case, as they do on SQLite.
+        runDirect(fDb, QStringLiteral("CREATE COLLATION IF NOT EXISTS kobu_nocase (provider = "
+                                      "icu, locale = 'und-u-ks-level2', deterministic = false)"));
+    }
     for (int step = current; step < kSchemaVersion; ++step) {
-        TTransaction tx(*fStatements, fTransactionDepth);
         for (const QString &sql : migrations().at(step))
-            TStoreQuery(*fStatements, sql);
-        // PRAGMA takes no bound values; the number is our own.
-        TStoreQuery(*fStatements, QStringLiteral("PRAGMA user_version=%1").arg(step + 1));
-        tx.Commit();
+            runDirect(fDb, dialectSql(sql));
+        if (fDialect == TDialect::SQLite) {
+            // PRAGMA takes no bound values; the number is our own.
+            runDirect(fDb, QStringLiteral("PRAGMA user_version=%1").arg(step + 1));
+        } else {
+            TStoreQuery(*fStatements, QStringLiteral("DELETE FROM schema_version"));
+            TStoreQuery(*fStatements,
+                        QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"),
+                        {step + 1});
+        }
         qCInfo(lcSyncStore).noquote() << "database schema now at version" << step + 1;
     }
+    tx.Commit();
 }
 
 QString TSyncStore::escapeLike(const QString &aText)
@@ -554,9 +752,9 @@ void TSyncStore::PutProject(const TStoredProject &aProject, bool aReplace)
     } else {
         TStoreQuery(
             *fStatements,
-            QStringLiteral("INSERT OR IGNORE INTO projects (id, name, federation, state, "
-                           "description, blank_template, templates_t, templates_tp) VALUES (?, ?, "
-                           "?, ?, ?, ?, ?, ?)"),
+            QStringLiteral("INSERT INTO projects (id, name, federation, state, description, "
+                           "blank_template, templates_t, templates_tp) VALUES (?, ?, ?, ?, ?, ?, "
+                           "?, ?) ON CONFLICT (id) DO NOTHING"),
             values);
     }
 }
@@ -601,10 +799,10 @@ bool TSyncStore::AssignProject(qint64 aProjectId, const QString &aLogin, QString
             *aError = QStringLiteral("no project %1").arg(aProjectId);
         return false;
     }
-    TStoreQuery(
-        *fStatements,
-        QStringLiteral("INSERT OR IGNORE INTO project_users (project_id, user_id) VALUES (?, ?)"),
-        {aProjectId, user->Id});
+    TStoreQuery(*fStatements,
+                QStringLiteral("INSERT INTO project_users (project_id, user_id) VALUES (?, ?) ON "
+                               "CONFLICT (project_id, user_id) DO NOTHING"),
+                {aProjectId, user->Id});
     return true;
 }
 
@@ -626,8 +824,8 @@ void TSyncStore::RecordProjectState(qint64 aProjectId, const TStoredOrigin &aOri
                 {aOrigin.State, aProjectId});
     TStoreQuery(
         *fStatements,
-        QStringLiteral("INSERT INTO project_origins (project_id, time, user, kind, text, name, "
-                       "state) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral("INSERT INTO project_origins (project_id, time, \"user\", kind, text, "
+                       "name, state) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {aProjectId, aOrigin.Time, aOrigin.User, aOrigin.Kind, aOrigin.Text, aOrigin.Name,
          aOrigin.State});
     tx.Commit();
@@ -638,8 +836,8 @@ QList<TStoredOrigin> TSyncStore::Origins(qint64 aProjectId)
     assertOwnThread();
     TStoreQuery q(
         *fStatements,
-        QStringLiteral("SELECT time, user, kind, text, name, state FROM project_origins WHERE "
-                       "project_id = ? ORDER BY id"),
+        QStringLiteral("SELECT time, \"user\", kind, text, name, state FROM project_origins "
+                       "WHERE project_id = ? ORDER BY id"),
         {aProjectId});
     QList<TStoredOrigin> out;
     while (q.Next())
@@ -655,6 +853,8 @@ qint64 TSyncStore::AddVersion(qint64 aProjectId, const QString &aTime, const QSt
 {
     assertOwnThread();
     TTransaction tx(*fStatements, fTransactionDepth);
+    // Saves of one show take turns, so each gets the next number.
+    LockKeys({QStringLiteral("versions:%1").arg(aProjectId)});
     TStoreQuery last(
         *fStatements,
         QStringLiteral("SELECT COALESCE(MAX(version_id), 0) FROM versions WHERE project_id = ?"),
@@ -710,7 +910,8 @@ void TSyncStore::SetPreparedShow(qint64 aProjectId, const QString &aJson)
     assertOwnThread();
     TStoreQuery(
         *fStatements,
-        QStringLiteral("INSERT OR REPLACE INTO prepared_shows (project_id, json) VALUES (?, ?)"),
+        QStringLiteral("INSERT INTO prepared_shows (project_id, json) VALUES (?, ?) ON CONFLICT "
+                       "(project_id) DO UPDATE SET json = excluded.json"),
         {aProjectId, aJson});
 }
 
@@ -730,7 +931,8 @@ void TSyncStore::PutTemplate(const QString &aTyp, const QString &aKey, const QSt
     assertOwnThread();
     TStoreQuery(
         *fStatements,
-        QStringLiteral("INSERT OR REPLACE INTO templates (typ, key, json) VALUES (?, ?, ?)"),
+        QStringLiteral("INSERT INTO templates (typ, key, json) VALUES (?, ?, ?) ON CONFLICT "
+                       "(typ, key) DO UPDATE SET json = excluded.json"),
         {aTyp, aKey, aJson});
 }
 
@@ -748,7 +950,8 @@ void TSyncStore::PutCatalogue(const QString &aValidFrom, const QString &aJson)
     assertOwnThread();
     TStoreQuery(
         *fStatements,
-        QStringLiteral("INSERT OR REPLACE INTO catalogues (valid_from, json) VALUES (?, ?)"),
+        QStringLiteral("INSERT INTO catalogues (valid_from, json) VALUES (?, ?) ON CONFLICT "
+                       "(valid_from) DO UPDATE SET json = excluded.json"),
         {aValidFrom, aJson});
 }
 
@@ -767,7 +970,8 @@ void TSyncStore::PutValueObject(const QString &aKey, const QString &aJson)
 {
     assertOwnThread();
     TStoreQuery(*fStatements,
-                QStringLiteral("INSERT OR REPLACE INTO value_objects (key, json) VALUES (?, ?)"),
+                QStringLiteral("INSERT INTO value_objects (key, json) VALUES (?, ?) ON CONFLICT "
+                               "(key) DO UPDATE SET json = excluded.json"),
                 {aKey, aJson});
 }
 
@@ -783,8 +987,8 @@ void TSyncStore::PutTournamentSettings(int aFederation, const QString &aJson)
 {
     assertOwnThread();
     TStoreQuery(*fStatements,
-                QStringLiteral(
-                    "INSERT OR REPLACE INTO tournament_settings (federation, json) VALUES (?, ?)"),
+                QStringLiteral("INSERT INTO tournament_settings (federation, json) VALUES (?, ?) "
+                               "ON CONFLICT (federation) DO UPDATE SET json = excluded.json"),
                 {aFederation, aJson});
 }
 
@@ -893,8 +1097,9 @@ void TSyncStore::PutBank(const TBankEntry &aBank)
 {
     assertOwnThread();
     TStoreQuery(*fStatements,
-                QStringLiteral(
-                    "INSERT OR REPLACE INTO banks (country, code, bic, name) VALUES (?, ?, ?, ?)"),
+                QStringLiteral("INSERT INTO banks (country, code, bic, name) VALUES (?, ?, ?, ?) "
+                               "ON CONFLICT (country, code) DO UPDATE SET bic = excluded.bic, "
+                               "name = excluded.name"),
                 {aBank.Country, aBank.Code, aBank.Bic, aBank.Name});
 }
 
@@ -957,11 +1162,12 @@ void TSyncStore::AddException(const TStoredException &aException, int aKeep)
 QList<TStoredException> TSyncStore::Exceptions(qint32 aStartFrom, TROSyncDateTime aFrom)
 {
     assertOwnThread();
-    TStoreQuery q(
-        *fStatements,
-        QStringLiteral("SELECT date, federation, message, error_class, number, report, screenshot "
-                       "FROM crash_reports ORDER BY id LIMIT -1 OFFSET ?"),
-        {qMax(0, aStartFrom)});
+    // Every report from aStartFrom on (SQLite wants a LIMIT before an OFFSET).
+    TStoreQuery q(*fStatements,
+                  QStringLiteral("SELECT date, federation, message, error_class, number, report, "
+                                 "screenshot FROM crash_reports ORDER BY id %1 OFFSET ?")
+                      .arg(fDialect == TDialect::SQLite ? QStringLiteral("LIMIT -1") : QString()),
+                  {qMax(0, aStartFrom)});
     QList<TStoredException> out;
     while (q.Next()) {
         TStoredException e{
@@ -981,8 +1187,8 @@ void TSyncStore::PutDocument(qint64 aUserId, const QString &aKey, const QString 
     assertOwnThread();
     TStoreQuery(
         *fStatements,
-        QStringLiteral(
-            "INSERT OR REPLACE INTO documents (user_id, key, typ, json) VALUES (?, ?, ?, ?)"),
+        QStringLiteral("INSERT INTO documents (user_id, key, typ, json) VALUES (?, ?, ?, ?) ON "
+                       "CONFLICT (user_id, key, typ) DO UPDATE SET json = excluded.json"),
         {aUserId, aKey, aTyp, aJson});
 }
 
@@ -994,4 +1200,152 @@ QString TSyncStore::Document(qint64 aUserId, const QString &aKey, const QString 
         QStringLiteral("SELECT json FROM documents WHERE user_id = ? AND key = ? AND typ = ?"),
         {aUserId, aKey, aTyp});
     return q.Next() ? q.Text(0) : QString();
+}
+
+// ---- what every server process on the database shares
+
+void TSyncStore::LockKeys(QStringList aKeys)
+{
+    assertOwnThread();
+    Q_ASSERT_X(fTransactionDepth > 0, "TSyncStore::LockKeys", "outside a transaction");
+    if (fDialect == TDialect::SQLite)
+        return;
+    // Always in the same order, so two transactions never wait for each other.
+    aKeys.sort();
+    aKeys.removeDuplicates();
+    for (const QString &key : aKeys)
+        TStoreQuery(*fStatements,
+                    QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"), {key});
+}
+
+namespace {
+
+QString clientKey(const QUuid &aClientId)
+{
+    return aClientId.toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
+void TSyncStore::PutSession(const QUuid &aClientId, const TStoredSession &aSession, qint64 aNowMs)
+{
+    assertOwnThread();
+    TStoreQuery(
+        *fStatements,
+        QStringLiteral("INSERT INTO sessions (client_id, user_id, login, is_admin, seen_ms) "
+                       "VALUES (?, ?, ?, ?, ?) ON CONFLICT (client_id) DO UPDATE SET "
+                       "user_id = excluded.user_id, login = excluded.login, is_admin = "
+                       "excluded.is_admin, seen_ms = excluded.seen_ms"),
+        {clientKey(aClientId), aSession.UserId, aSession.Login, aSession.IsAdmin ? 1 : 0, aNowMs});
+}
+
+void TSyncStore::DropSession(const QUuid &aClientId)
+{
+    assertOwnThread();
+    TStoreQuery(*fStatements, QStringLiteral("DELETE FROM sessions WHERE client_id = ?"),
+                {clientKey(aClientId)});
+}
+
+std::optional<std::pair<TStoredSession, qint64>> TSyncStore::Session(const QUuid &aClientId)
+{
+    assertOwnThread();
+    TStoreQuery q(*fStatements,
+                  QStringLiteral("SELECT user_id, login, is_admin, seen_ms FROM sessions WHERE "
+                                 "client_id = ?"),
+                  {clientKey(aClientId)});
+    if (!q.Next())
+        return std::nullopt;
+    return std::pair{TStoredSession{q.Int(0), q.Text(1), q.Int(2) != 0}, q.Int(3)};
+}
+
+void TSyncStore::SetSessionSeen(const QUuid &aClientId, qint64 aNowMs)
+{
+    assertOwnThread();
+    // Never back: another process may have seen the client later.
+    TStoreQuery(
+        *fStatements,
+        QStringLiteral("UPDATE sessions SET seen_ms = ? WHERE client_id = ? AND seen_ms < ?"),
+        {aNowMs, clientKey(aClientId), aNowMs});
+}
+
+void TSyncStore::DropSessionsSeenBefore(qint64 aMs)
+{
+    assertOwnThread();
+    // On PostgreSQL rows another transaction holds are left for the next time (see
+    // DropFailuresBefore).
+    TStoreQuery(*fStatements,
+                fDialect == TDialect::SQLite
+                    ? QStringLiteral("DELETE FROM sessions WHERE seen_ms < ?")
+                    : QStringLiteral("DELETE FROM sessions WHERE client_id IN (SELECT client_id "
+                                     "FROM sessions WHERE seen_ms < ? FOR UPDATE SKIP LOCKED)"),
+                {aMs});
+}
+
+void TSyncStore::DropAllSessions()
+{
+    assertOwnThread();
+    TStoreQuery(*fStatements, QStringLiteral("DELETE FROM sessions"));
+}
+
+std::pair<int, qint64> TSyncStore::Failures(const QString &aKey)
+{
+    assertOwnThread();
+    TStoreQuery q(*fStatements,
+                  QStringLiteral("SELECT failures, last_ms FROM login_failures WHERE key = ?"),
+                  {aKey});
+    if (!q.Next())
+        return {0, 0};
+    return {int(q.Int(0)), q.Int(1)};
+}
+
+void TSyncStore::CountFailure(const QString &aKey, qint64 aNowMs)
+{
+    assertOwnThread();
+    TStoreQuery(
+        *fStatements,
+        QStringLiteral("INSERT INTO login_failures (key, failures, last_ms) VALUES (?, 1, ?) "
+                       "ON CONFLICT (key) DO UPDATE SET failures = "
+                       "login_failures.failures + 1, last_ms = excluded.last_ms"),
+        {aKey, aNowMs});
+}
+
+void TSyncStore::ClearFailures(const QString &aKey)
+{
+    assertOwnThread();
+    TStoreQuery(*fStatements, QStringLiteral("DELETE FROM login_failures WHERE key = ?"), {aKey});
+}
+
+void TSyncStore::DropFailuresBefore(qint64 aMs)
+{
+    assertOwnThread();
+    // On PostgreSQL rows a login holds are left for the next time: a sweep that waited
+    // for them could deadlock with that login.
+    TStoreQuery(*fStatements,
+                fDialect == TDialect::SQLite
+                    ? QStringLiteral("DELETE FROM login_failures WHERE last_ms < ?")
+                    : QStringLiteral("DELETE FROM login_failures WHERE key IN (SELECT key FROM "
+                                     "login_failures WHERE last_ms < ? FOR UPDATE SKIP LOCKED)"),
+                {aMs});
+}
+
+int TSyncStore::EventsSince(const QString &aKey, qint64 aSinceMs)
+{
+    assertOwnThread();
+    TStoreQuery q(*fStatements,
+                  QStringLiteral("SELECT COUNT(*) FROM limit_events WHERE key = ? AND at_ms > ?"),
+                  {aKey, aSinceMs});
+    return q.Next() ? int(q.Int(0)) : 0;
+}
+
+void TSyncStore::AddEvent(const QString &aKey, qint64 aNowMs)
+{
+    assertOwnThread();
+    TStoreQuery(*fStatements, QStringLiteral("INSERT INTO limit_events (key, at_ms) VALUES (?, ?)"),
+                {aKey, aNowMs});
+}
+
+void TSyncStore::DropEventsBefore(qint64 aMs)
+{
+    assertOwnThread();
+    TStoreQuery(*fStatements, QStringLiteral("DELETE FROM limit_events WHERE at_ms <= ?"), {aMs});
 }

@@ -9,12 +9,14 @@
 #include <QStringList>
 
 class QThread;
+class QUuid;
 class TStatementCache;
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 // A failure of the database itself (not of the caller's input). The text is for the
 // server's log; the client only learns that the server failed.
@@ -81,6 +83,14 @@ struct TBankEntry
     QString Name;
 };
 
+// A login as the database keeps it, for every server process on the database.
+struct TStoredSession
+{
+    qint64 UserId = 0;
+    QString Login;
+    bool IsAdmin = false;
+};
+
 struct TStoredException
 {
     TROSyncDateTime Date = 0;
@@ -92,18 +102,25 @@ struct TStoredException
     QByteArray Screenshot;
 };
 
-// The sync server's SQLite database: users, projects with their saved shows, the
-// read-only reference data, the officials register, the bank directory, crash
-// reports and a per-user store for any other model. Every statement binds its
+// The sync server's database: users, projects with their saved shows, the read-only
+// reference data, the officials register, the bank directory, crash reports, a
+// per-user store for any other model, and the logins with their failed attempts, so
+// that every server process on one database shares them. Every statement binds its
 // values. The store is used by the thread that opened it, and only by that thread
-// (a database connection belongs to its thread); every call asserts it. Several
-// stores (one per thread) may open the same file: reads run side by side, writes
-// take turns, each waiting up to a busy timeout. Statements are prepared once per
-// store and reused. Failures of the database throw ESyncStoreError.
+// (a database connection belongs to its thread); every call asserts it.
+//
+// The database is a SQLite file, or a PostgreSQL database that several server
+// processes share. Several stores (one per thread) may open the same SQLite file:
+// reads run side by side, writes take turns, each waiting up to a busy timeout. On
+// PostgreSQL writes run side by side; what must take turns takes a lock of the
+// database for its transaction (LockKeys). Statements are prepared once per store and
+// reused. Failures of the database throw ESyncStoreError.
 class TSyncStore
 {
 public:
-    static constexpr int kSchemaVersion = 1;
+    enum class TDialect { SQLite, PostgreSQL };
+
+    static constexpr int kSchemaVersion = 2;
     static constexpr int kPasswordIterations = 120000;
 
     TSyncStore();
@@ -111,9 +128,15 @@ public:
     TSyncStore(const TSyncStore &) = delete;
     TSyncStore &operator=(const TSyncStore &) = delete;
 
-    // Opens (or creates) the database file and brings its schema up to date.
-    bool Open(const QString &aPath, QString *aError);
+    // True for "postgresql://user@host:port/dbname"; anything else names a SQLite file.
+    static bool IsServerUrl(const QString &aTarget);
+
+    // Opens (or creates) the SQLite file, or connects to the PostgreSQL database of
+    // the URL with aPassword, and brings the schema up to date. Neither the password
+    // nor the URL's user appears in aError.
+    bool Open(const QString &aTarget, QString *aError, const QString &aPassword = {});
     bool IsOpen() const;
+    TDialect Dialect() const { return fDialect; }
     // The work factor of passwords hashed from now on (each hash keeps its own).
     // Tests lower it; the default is for real use.
     void SetPasswordIterations(int aIterations) { fIterations = qMax(1000, aIterations); }
@@ -187,15 +210,50 @@ public:
                      const QString &aJson);
     QString Document(qint64 aUserId, const QString &aKey, const QString &aTyp);
 
+    // Inside InTransaction: waits until no other transaction holds any of these keys
+    // and holds them until this one ends. Whatever is read and written under a key
+    // then takes turns across threads and processes. (SQLite has one writer at a time
+    // anyway: there it does nothing.)
+    void LockKeys(QStringList aKeys);
+
+    // Logins by client id; times in ms on the server's clock.
+    void PutSession(const QUuid &aClientId, const TStoredSession &aSession, qint64 aNowMs);
+    void DropSession(const QUuid &aClientId);
+    // The session with its last request's time, or nothing.
+    std::optional<std::pair<TStoredSession, qint64>> Session(const QUuid &aClientId);
+    void SetSessionSeen(const QUuid &aClientId, qint64 aNowMs);
+    void DropSessionsSeenBefore(qint64 aMs);
+    void DropAllSessions();
+
+    // Failed logins in a row per key: (count, time of the last), {0, 0} for none.
+    std::pair<int, qint64> Failures(const QString &aKey);
+    void CountFailure(const QString &aKey, qint64 aNowMs);
+    void ClearFailures(const QString &aKey);
+    void DropFailuresBefore(qint64 aMs);
+
+    // Events counted per key (a sliding window of a limit).
+    int EventsSince(const QString &aKey, qint64 aSinceMs);
+    void AddEvent(const QString &aKey, qint64 aNowMs);
+    void DropEventsBefore(qint64 aMs);
+
 private:
+    bool openSqlite(const QString &aPath, QString *aError);
+    bool openPostgres(const QString &aUrl, const QString &aPassword, QString *aError);
     void migrate();
+    int storedSchemaVersion();
+    // The dialect's text of a statement written for both (see the .cpp).
+    QString dialectSql(const QString &aSql) const;
     void assertOwnThread() const;
     static QString escapeLike(const QString &aText);
 
     QThread *fThread = nullptr;
+    TDialect fDialect = TDialect::SQLite;
     int fTransactionDepth = 0;
     QString fConnection;
     QSqlDatabase fDb;
     std::unique_ptr<TStatementCache> fStatements; // of fDb
     int fIterations = kPasswordIterations;
 };
+
+// The store (database connection) of the calling thread.
+using TSyncStoreOfThread = std::function<TSyncStore &()>;

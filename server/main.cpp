@@ -1,4 +1,5 @@
 #include "KOBUAppInfo.h"
+#include "SyncDownloads.h"
 #include "SyncHttpServer.h"
 #include "SyncSeed.h"
 #include "SyncServerLibrary_Intf.h"
@@ -7,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLockFile>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <termios.h>
@@ -98,8 +101,61 @@ QString demoFolder()
     return QStringLiteral(KOBU_SOURCE_DEMO_DIR);
 }
 
+// The database's password: from --db-password-file (its first line), else from
+// PGPASSWORD, else none. It is a secret: it is never printed or logged.
+bool databasePassword(const QString &aFile, QString *aPassword, QString *aError)
+{
+    if (aFile.isEmpty()) {
+        *aPassword = qEnvironmentVariable("PGPASSWORD");
+        return true;
+    }
+    QFile file(aFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *aError =
+            QStringLiteral("cannot read the password file %1: %2").arg(aFile, file.errorString());
+        return false;
+    }
+    QByteArray line = file.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    *aPassword = QString::fromUtf8(line);
+    return true;
+}
+
+QString gDbPasswordFile;
+
+// The download folder: --downloads, else the demo's with --demo, else one beside the
+// default database.
+QString downloadFolder(const QString &aOption, bool aDemo)
+{
+    if (!aOption.isEmpty())
+        return aOption;
+    if (aDemo)
+        return QDir(demoFolder()).filePath(QStringLiteral("downloads"));
+    return QDir(KOBULocalAppDataFolder()).filePath(QStringLiteral("kobu-sync-server/downloads"));
+}
+
+// publish-update DESCRIPTION PACKAGE --key KEYFILE [--downloads DIR]
+int publishUpdate(const QStringList &aArgs, const QString &aKeyFile, const QString &aFolder)
+{
+    if (aArgs.size() != 2 || aKeyFile.isEmpty())
+        return fail(QStringLiteral(
+            "usage: kobu-sync-server publish-update DESCRIPTION PACKAGE --key KEYFILE "
+            "[--downloads DIR]"));
+    QString error, summary;
+    if (!SyncDownloads::Publish(aArgs[0], aArgs[1], aKeyFile, aFolder, &error, &summary))
+        return fail(error);
+    std::printf("%s\n", qPrintable(summary));
+    return 0;
+}
+
 bool openStore(TSyncStore &aStore, const QString &aPath, QString *aError)
 {
+    QString password;
+    if (!databasePassword(gDbPasswordFile, &password, aError))
+        return false;
+    if (TSyncStore::IsServerUrl(aPath))
+        return aStore.Open(aPath, aError, password);
     const QFileInfo info(aPath);
     if (!QDir().mkpath(info.absolutePath())) {
         *aError = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
@@ -180,7 +236,9 @@ int main(int argc, char *argv[])
         "  add-user LOGIN [--name NAME] [--admin]   add a user\n"
         "  set-password LOGIN                       set a user's password\n"
         "  assign PROJECT_ID LOGIN                  assign a project to a user\n"
-        "  import DIR                               import the seed files of a folder"));
+        "  import DIR                               import the seed files of a folder\n"
+        "  publish-update DESCRIPTION PACKAGE --key KEYFILE\n"
+        "                                           sign and offer a client update"));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("Administration command (see above)."),
@@ -197,8 +255,14 @@ int main(int argc, char *argv[])
         QStringLiteral("port"), QString::number(SyncServerLibrary::kDefaultSyncPort));
     const QCommandLineOption dbOpt(
         QStringLiteral("db"),
-        QStringLiteral("SQLite database file (default %1).").arg(defaultDatabase()),
+        QStringLiteral("SQLite database file (default %1), or postgresql://user@host:port/dbname "
+                       "for a PostgreSQL database that several servers may share.")
+            .arg(defaultDatabase()),
         QStringLiteral("file"), defaultDatabase());
+    const QCommandLineOption dbPasswordOpt(
+        QStringLiteral("db-password-file"),
+        QStringLiteral("File whose first line is the PostgreSQL password (else PGPASSWORD)."),
+        QStringLiteral("file"));
     const QCommandLineOption seedOpt(
         QStringLiteral("seed"),
         QStringLiteral("Import the seed files of this folder at start (repeatable)."),
@@ -239,12 +303,27 @@ int main(int argc, char *argv[])
                                      QStringLiteral("name"));
     const QCommandLineOption adminOpt(QStringLiteral("admin"),
                                       QStringLiteral("add-user: an administrator."));
-    parser.addOptions({listenOpt, portOpt, dbOpt, seedOpt, demoOpt, demoNetOpt, offsetOpt,
-                       sessionOpt, passwordOpt, threadsOpt, maxOpt, testOpt, nameOpt, adminOpt});
+    parser.addOptions({listenOpt, portOpt, dbOpt, dbPasswordOpt, seedOpt, demoOpt, demoNetOpt,
+                       offsetOpt, sessionOpt, passwordOpt, threadsOpt, maxOpt, testOpt, nameOpt,
+                       adminOpt});
+    const QCommandLineOption downloadsOpt(
+        QStringLiteral("downloads"),
+        QStringLiteral("Folder served on GET /downloads/ (default: beside the default "
+                       "database; with --demo the demo's)."),
+        QStringLiteral("dir"));
+    const QCommandLineOption keyOpt(
+        QStringLiteral("key"), QStringLiteral("publish-update: the Ed25519 private key (PEM)."),
+        QStringLiteral("file"));
+    parser.addOptions({downloadsOpt, keyOpt});
     parser.process(app);
+    const QString downloads = downloadFolder(parser.value(downloadsOpt), parser.isSet(demoOpt));
 
     const QString db = parser.value(dbOpt);
+    gDbPasswordFile = parser.value(dbPasswordOpt);
+    const bool shared = TSyncStore::IsServerUrl(db);
     const QStringList positional = parser.positionalArguments();
+    if (positional.value(0) == QStringLiteral("publish-update"))
+        return publishUpdate(positional.mid(1), parser.value(keyOpt), downloads);
     if (!positional.isEmpty())
         return administer(positional.first(), positional.mid(1), db, parser.value(nameOpt),
                           parser.isSet(adminOpt));
@@ -279,26 +358,33 @@ int main(int argc, char *argv[])
     if (parser.isSet(demoOpt) && !address.isLoopback() && !parser.isSet(demoNetOpt))
         return fail(QStringLiteral("--demo serves users with public passwords: it listens on "
                                    "loopback only, unless --allow-demo-on-network is given"));
-    if (!QDir().mkpath(QFileInfo(db).absolutePath()))
+    if (!shared && !QDir().mkpath(QFileInfo(db).absolutePath()))
         return fail(QStringLiteral("cannot create the folder of %1").arg(db));
     config.DatabasePath = db;
+    QString error;
+    if (shared && !databasePassword(gDbPasswordFile, &config.DatabasePassword, &error))
+        return fail(error);
     if (parser.isSet(demoOpt))
         config.SeedFolders.append(demoFolder());
     config.SeedFolders.append(parser.values(seedOpt));
+    config.DownloadFolder = downloads;
 
     // The port first: a server that cannot listen leaves the database alone. Then the
-    // lock beside the database, so two servers never write one database.
+    // lock beside a SQLite file, so two servers never write one file (servers on one
+    // PostgreSQL database share everything through it).
     TKOBUSyncHttpServer server(config);
-    QString error;
     if (!server.Bind(address, quint16(port), &error))
         return fail(QStringLiteral("cannot listen on %1:%2: %3")
                         .arg(address.toString())
                         .arg(port)
                         .arg(error));
-    QLockFile lock(db + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
-        return fail(QStringLiteral("the database %1 is in use by another server").arg(db));
+    std::optional<QLockFile> lock;
+    if (!shared) {
+        lock.emplace(db + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            return fail(QStringLiteral("the database %1 is in use by another server").arg(db));
+    }
     QStringList log;
     if (!server.OpenStore(&error, &log) || !server.Serve(&error))
         return fail(error);

@@ -103,6 +103,21 @@ QString TKOBUSyncClientController::ConnectionErrorText(const QString &aError)
     return QStringLiteral("Server-Verbindung konnte nicht hergestellt werden!\r\nError: ") + aError;
 }
 
+TSyncServerAddress TKOBUSyncClientController::AddressFromParams(const THvBasicParamSet &aParams,
+                                                                const QString &aStdAddr)
+{
+    TSyncServerAddress a;
+    a.Host = aParams.GetValueSpecified(QStringLiteral("host"))
+                 ? aParams.GetValue(QStringLiteral("host"))
+                 : aStdAddr;
+    if (aParams.GetValueSpecified(QStringLiteral("port")))
+        a.Port =
+            KOBUText::TextToInt(aParams.GetValue(QStringLiteral("port"))).value_or(kNoNumberPort);
+    else
+        a.Port = SyncServerLibrary::kDefaultSyncPort;
+    return a;
+}
+
 bool TKOBUSyncClientController::connectLocked(QString &aMessage)
 {
     THvBasicParamSet params;
@@ -110,14 +125,9 @@ bool TKOBUSyncClientController::connectLocked(QString &aMessage)
         params.SetFromArguments(*fArguments);
     else
         params.SetFromCmdLine();
-    FHost = params.GetValueSpecified(QStringLiteral("host"))
-                ? params.GetValue(QStringLiteral("host"))
-                : FConnector->GetStdAddr();
-    if (params.GetValueSpecified(QStringLiteral("port")))
-        FPort =
-            KOBUText::TextToInt(params.GetValue(QStringLiteral("port"))).value_or(kNoNumberPort);
-    else
-        FPort = SyncServerLibrary::kDefaultSyncPort;
+    const TSyncServerAddress address = AddressFromParams(params, FConnector->GetStdAddr());
+    FHost = address.Host;
+    FPort = address.Port;
 
     int days = 0;
     try {

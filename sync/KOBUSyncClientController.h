@@ -31,6 +31,15 @@ void Show(const QString &aText);
 
 } // namespace KOBUSyncMessages
 
+class THvBasicParamSet;
+
+// Where the sync server is.
+struct TSyncServerAddress
+{
+    QString Host;
+    int Port = 0;
+};
+
 // The client's one way to the sync server: chooses host and port from the command
 // line, connects with a date check, sends sync functions and crash reports.
 //
@@ -62,6 +71,11 @@ public:
     // exactly when the server's date equals ours. A failed connection is logged; a
     // different date is told to the user, once per controller.
     bool ClientConnect();
+
+    // Host and port as ClientConnect chooses them from aParams, aStdAddr being the
+    // connector's default host.
+    static TSyncServerAddress AddressFromParams(const THvBasicParamSet &aParams,
+                                                const QString &aStdAddr);
 
     // Sends a sync function. Returns the server's answer as text, or the text of the
     // error after telling the user "Server-Verbindung konnte nicht hergestellt

@@ -27,6 +27,7 @@ TSyncTransportSettings TSyncTransportSettings::Defaults()
     TSyncTransportSettings s;
     s.EnvelopePassword = SyncServerLibrary::DefaultEnvelopePassword();
     s.DefaultHost = kDefaultHost;
+    s.UpdatePublicKey = QStringLiteral(KOBU_DEFAULT_UPDATE_PUBLIC_KEY);
     return s;
 }
 
@@ -40,6 +41,8 @@ TSyncTransportSettings TSyncTransportSettings::FromSources(const QStringList &aA
     if (!host.isEmpty())
         s.DefaultHost = host;
     parseTimeout(aEnvironment.value(QStringLiteral("KOBU_SYNC_TIMEOUT_MS")), s.TimeoutMs);
+    if (aEnvironment.contains(QStringLiteral("KOBU_UPDATE_PUBLIC_KEY")))
+        s.UpdatePublicKey = aEnvironment.value(QStringLiteral("KOBU_UPDATE_PUBLIC_KEY"));
 
     THvBasicParamSet params;
     params.SetFromArguments(aArguments.mid(1));
@@ -50,6 +53,9 @@ TSyncTransportSettings TSyncTransportSettings::FromSources(const QStringList &aA
     if (!defaultHost.isEmpty())
         s.DefaultHost = defaultHost;
     parseTimeout(params.GetValue(QStringLiteral("synctimeout")), s.TimeoutMs);
+    const QString updateKey = QStringLiteral("updatekey");
+    if (params.GetValueSpecified(updateKey))
+        s.UpdatePublicKey = params.GetValue(updateKey);
     return s;
 }
 

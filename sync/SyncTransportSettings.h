@@ -10,6 +10,7 @@
 // service itself. Each can be given on the command line (slash form, name without
 // regard to case: /aespassword=..., /defaulthost=..., /synctimeout=<ms>) or in the
 // environment (KOBU_AES_PASSWORD, KOBU_SYNC_DEFAULT_HOST, KOBU_SYNC_TIMEOUT_MS);
+// the update key likewise (see UpdatePublicKey);
 // the command line wins.
 struct TSyncTransportSettings
 {
@@ -19,6 +20,10 @@ struct TSyncTransportSettings
     QString DefaultHost;
     // Upper bound of one HTTP exchange (connect, send, receive).
     int TimeoutMs = SyncServerLibrary::kDefaultSyncTimeoutMs;
+    // Public key (Base64 of the 32 bytes) that program updates must be signed with
+    // (/updatekey=..., KOBU_UPDATE_PUBLIC_KEY); the default is the build's, empty
+    // when the build names none, and then no update is offered.
+    QString UpdatePublicKey;
 
     // The built-in defaults only.
     static TSyncTransportSettings Defaults();

@@ -49,6 +49,8 @@ QIcon KOBUCaptions::PictureIcon(const QString &aPictureName)
 {
     if (aPictureName.compare(QLatin1String("Plus.png"), Qt::CaseInsensitive) == 0)
         return signIcon(true, QColor(0x2E, 0x8B, 0x57));
+    if (aPictureName.compare(QLatin1String("Minus.png"), Qt::CaseInsensitive) == 0)
+        return signIcon(false, QColor(0x2E, 0x8B, 0x57));
     if (aPictureName.compare(QLatin1String("MinusRed.png"), Qt::CaseInsensitive) == 0)
         return signIcon(false, QColor(0xE0, 0x00, 0x00));
     static const struct

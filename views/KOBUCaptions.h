@@ -14,8 +14,8 @@ namespace KOBUCaptions {
 void SetMiniHTMLCaption(QAbstractButton *aButton, const QString &aHtml);
 
 // The standard icon standing for a picture named as in the original design
-// ("Arrow2 Down.png", "Folder.png", ...), a drawn green plus for "Plus.png" and red minus
-// for "MinusRed.png"; a plain document icon for a name not known.
+// ("Arrow2 Down.png", "Folder.png", ...), a drawn green plus for "Plus.png", green minus for
+// "Minus.png" and red minus for "MinusRed.png"; a plain document icon for a name not known.
 QIcon PictureIcon(const QString &aPictureName);
 
 } // namespace KOBUCaptions

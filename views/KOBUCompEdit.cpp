@@ -5,8 +5,11 @@
 #include "KOBUModelText.h"
 #include "KOBUModuleBase.h"
 #include "KOBURemarkEdit.h"
+#include "KOBURtfReader.h"
 #include "KOBUSafeTextDocument.h"
 #include "KOBUText.h"
+#include "KOBUTextBlockMenu.h"
+#include "KOBUTextFont.h"
 #include "KOBUUIHandlerFMX.h"
 
 #include <QAbstractItemView>
@@ -20,12 +23,17 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextList>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -73,6 +81,124 @@ void setFontSize(QWidget *w, qreal size)
     else
         f.setPointSizeF(size);
     w->setFont(f);
+}
+
+// The indent of list paragraphs, in pixels.
+constexpr int kListIndent = 24;
+
+Qt::Alignment alignmentOf(TKOBURtfAlignment aAlignment)
+{
+    switch (aAlignment) {
+    case TKOBURtfAlignment::Center:
+        return Qt::AlignHCenter;
+    case TKOBURtfAlignment::Right:
+        return Qt::AlignRight;
+    case TKOBURtfAlignment::Justify:
+        return Qt::AlignJustify;
+    case TKOBURtfAlignment::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+// The list style of an item by its bullet text: numbered, lettered or round.
+QTextListFormat::Style listStyleOf(const QString &aItemText)
+{
+    const QChar first = aItemText.isEmpty() ? QChar() : aItemText.front();
+    if (first.isDigit())
+        return QTextListFormat::ListDecimal;
+    if (first.isLetter())
+        return first.isUpper() ? QTextListFormat::ListUpperAlpha : QTextListFormat::ListLowerAlpha;
+    return QTextListFormat::ListDisc;
+}
+
+// Takes the cursor's paragraph out of any list.
+void leaveList(QTextCursor &aCursor)
+{
+    QTextList *list = aCursor.block().textList();
+    if (!list)
+        return;
+    list->remove(aCursor.block());
+    QTextBlockFormat f = aCursor.blockFormat();
+    f.setIndent(0);
+    aCursor.setBlockFormat(f);
+}
+
+// Inserts the elements of an RTF text at aCursor.
+void insertRtfElements(QTextCursor &aCursor, const QList<TKOBURtfElement> &aElements)
+{
+    // A paragraph end after which only list ends and pictures follow ends the text.
+    qsizetype end = aElements.size();
+    for (qsizetype i = aElements.size() - 1; i >= 0; --i) {
+        const TKOBURtfElementKind kind = aElements[i].Kind;
+        if (kind == TKOBURtfElementKind::ParagraphEnd) {
+            end = i;
+            break;
+        }
+        if (kind != TKOBURtfElementKind::ListEnd && kind != TKOBURtfElementKind::Picture)
+            break;
+    }
+    QTextList *list = nullptr; // the list the items of the open RTF list go to
+    std::optional<TKOBURtfAlignment> alignment;
+    const auto align = [&](TKOBURtfAlignment aAlignment) {
+        if (alignment == aAlignment)
+            return;
+        alignment = aAlignment;
+        QTextBlockFormat f = aCursor.blockFormat();
+        f.setAlignment(alignmentOf(aAlignment));
+        aCursor.setBlockFormat(f);
+    };
+    for (qsizetype i = 0; i < aElements.size(); ++i) {
+        const TKOBURtfElement &e = aElements[i];
+        QTextCharFormat format;
+        format.setFontWeight(e.Bold ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(e.Italic);
+        format.setFontUnderline(e.Underline);
+        format.setFontStrikeOut(e.StrikeOut);
+        switch (e.Kind) {
+        case TKOBURtfElementKind::ListStart:
+            list = nullptr;
+            break;
+        case TKOBURtfElementKind::ListItem:
+            if (!aCursor.block().text().isEmpty())
+                aCursor.insertBlock();
+            if (list && aCursor.block().textList() != list) {
+                leaveList(aCursor);
+                list->add(aCursor.block());
+            } else if (!list) {
+                leaveList(aCursor);
+                QTextListFormat f;
+                f.setStyle(listStyleOf(e.Text));
+                f.setIndent(1);
+                list = aCursor.createList(f);
+            }
+            align(e.Alignment);
+            break;
+        case TKOBURtfElementKind::ListEnd:
+            list = nullptr;
+            break;
+        case TKOBURtfElementKind::Picture:
+            break;
+        case TKOBURtfElementKind::ParagraphEnd:
+            if (i == end)
+                break;
+            // The new paragraph keeps the alignment; it is an item only when an item
+            // begins it.
+            aCursor.insertBlock();
+            leaveList(aCursor);
+            break;
+        case TKOBURtfElementKind::LineBreak:
+            aCursor.insertText(QString(QChar(0x2028)), format);
+            break;
+        case TKOBURtfElementKind::Tab:
+            aCursor.insertText(QStringLiteral("\t"), format);
+            break;
+        case TKOBURtfElementKind::Text:
+            align(e.Alignment);
+            aCursor.insertText(e.Text, format);
+            break;
+        }
+    }
 }
 
 bool isIntegerKind(TKOBUPropertyKind k)
@@ -260,16 +386,94 @@ void TKOBUPropertyLabel::Model2Edit()
 }
 
 TKOBUHTMLLabel::TKOBUHTMLLabel(QWidget *AOwner)
-    : QLabel(AOwner)
+    : QTextEdit(AOwner)
 {
-    setTextFormat(Qt::RichText);
-    setWordWrap(true);
+    setDocument(new TKOBUSafeTextDocument(this));
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    document()->setDocumentMargin(0);
+    // Shown like a label: on the background of what it lies on.
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("background: transparent;"));
 }
 
 void TKOBUHTMLLabel::Model2Edit()
 {
     if (!PropertyName.isEmpty())
         setText(Source->GetValueStr(ModelName, PropertyName));
+}
+
+void TKOBUHTMLLabel::setText(const QString &aHtml)
+{
+    fText = aHtml;
+    setHtml(aHtml);
+    // As in a label, the alignment is the text's default: paragraphs that name their own
+    // keep it.
+    const Qt::Alignment horizontal = fAlignment & Qt::AlignHorizontal_Mask;
+    if (horizontal && horizontal != Qt::AlignLeft && horizontal != Qt::AlignLeading) {
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+            if (b.blockFormat().hasProperty(QTextFormat::BlockAlignment))
+                continue;
+            QTextBlockFormat f;
+            f.setAlignment(horizontal);
+            QTextCursor(b).mergeBlockFormat(f);
+        }
+    }
+    fitToText();
+}
+
+void TKOBUHTMLLabel::setWordWrap(bool aOn)
+{
+    setLineWrapMode(aOn ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    fitToText();
+}
+
+void TKOBUHTMLLabel::setAlignment(Qt::Alignment aAlignment)
+{
+    fAlignment = aAlignment;
+    setText(fText);
+}
+
+QSize TKOBUHTMLLabel::sizeHint() const
+{
+    // The document's ideal width without wrapping; its height at the current width.
+    QTextDocument *doc = document();
+    const int width = lineWrapMode() == QTextEdit::NoWrap ? int(std::ceil(doc->idealWidth()))
+                                                          : QTextEdit::sizeHint().width();
+    return {width, int(std::ceil(doc->size().height()))};
+}
+
+QSize TKOBUHTMLLabel::minimumSizeHint() const
+{
+    const QSize hint = sizeHint();
+    return {lineWrapMode() == QTextEdit::NoWrap ? hint.width() : 0, hint.height()};
+}
+
+void TKOBUHTMLLabel::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    fitToText();
+}
+
+void TKOBUHTMLLabel::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitToText();
+}
+
+void TKOBUHTMLLabel::fitToText()
+{
+    // The height follows the text through the size hint (no fixed height: the display
+    // scaling would scale it once more).
+    if (lineWrapMode() == QTextEdit::NoWrap)
+        document()->setTextWidth(-1);
+    updateGeometry();
 }
 
 // ---- date and check box -----------------------------------------------------------------
@@ -461,6 +665,9 @@ TKOBUTextEditor::TKOBUTextEditor(QWidget *AOwner)
     // Stored and imported texts never load images or styles from outside.
     setDocument(new TKOBUSafeTextDocument(this));
     setAcceptRichText(true);
+    // The document takes the widget's font as its default: stored texts carry no fonts.
+    setFont(KOBUTextFont());
+    document()->setIndentWidth(kListIndent);
 }
 
 QString TKOBUTextEditor::RichFormat()
@@ -468,26 +675,169 @@ QString TKOBUTextEditor::RichFormat()
     return QStringLiteral("application/x-kobu-richtext");
 }
 
+QStringList TKOBUTextEditor::RtfFormats()
+{
+    return {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
+            QStringLiteral("application/x-qt-windows-mime;value=\"Rich Text Format\"")};
+}
+
 QString TKOBUTextEditor::ContentAsHTML() const
 {
     return DocumentToCompactHTML(*document());
 }
 
+QString TKOBUTextEditor::RebuildRtfLines(const QString &aRtf)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QString out;
+    out.reserve(aRtf.size() + aRtf.size() / 16);
+    for (const QString &line : aRtf.split(lineEnd)) {
+        if (!line.isEmpty() && !line.startsWith(u'\\'))
+            out += u'\r';
+        out += line;
+        if (line.endsWith(u'\\'))
+            out += QStringLiteral("line");
+    }
+    return out;
+}
+
+void TKOBUTextEditor::InsertAsKobuRTF(const QString &aRtf)
+{
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    InsertRtfAt(cursor, aRtf);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+void TKOBUTextEditor::InsertRtfAt(QTextCursor &aCursor, const QString &aRtf)
+{
+    insertRtfElements(aCursor, ReadRtfElements(aRtf));
+}
+
+void TKOBUTextEditor::ReplaceContent(const std::function<void(QTextCursor &)> &aFill)
+{
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    // Nothing of the former first paragraph (list, alignment, format) stays.
+    if (QTextList *list = cursor.block().textList())
+        list->remove(cursor.block());
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setCharFormat(QTextCharFormat());
+    aFill(cursor);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+void TKOBUTextEditor::InsertNoBreakSpace()
+{
+    textCursor().insertText(QString(QChar(0x00A0)));
+}
+
+void TKOBUTextEditor::AppendAsParagraph(const QString &aHtml)
+{
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    if (!document()->isEmpty()) {
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        if (QTextList *list = cursor.block().textList())
+            list->remove(cursor.block());
+        cursor.setBlockFormat(QTextBlockFormat());
+    }
+    cursor.insertHtml(aHtml);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+void TKOBUTextEditor::AppendToLastParagraph(const QString &aHtml)
+{
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    if (!document()->isEmpty())
+        cursor.insertText(QStringLiteral(" "));
+    cursor.insertHtml(aHtml);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+void TKOBUTextEditor::ToggleBold()
+{
+    QTextCharFormat f;
+    f.setFontWeight(textCursor().charFormat().fontWeight() >= QFont::Bold ? QFont::Normal
+                                                                          : QFont::Bold);
+    mergeCurrentCharFormat(f);
+}
+
+void TKOBUTextEditor::ToggleUnderline()
+{
+    QTextCharFormat f;
+    f.setFontUnderline(!textCursor().charFormat().fontUnderline());
+    mergeCurrentCharFormat(f);
+}
+
+void TKOBUTextEditor::ToggleBulletList()
+{
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    if (QTextList *list = cursor.currentList()) {
+        const QTextBlock first = document()->findBlock(cursor.selectionStart());
+        const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+        for (QTextBlock b = first; b.isValid(); b = b.next()) {
+            if (b.textList() == list) {
+                list->remove(b);
+                QTextBlockFormat f = b.blockFormat();
+                f.setIndent(0);
+                QTextCursor(b).setBlockFormat(f);
+            }
+            if (b == last)
+                break;
+        }
+    } else {
+        QTextListFormat f;
+        f.setStyle(QTextListFormat::ListDisc);
+        f.setIndent(1);
+        cursor.createList(f);
+    }
+    cursor.endEditBlock();
+}
+
 bool TKOBUTextEditor::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasFormat(RichFormat()) || source->hasText();
+    if (source->hasFormat(RichFormat()) || source->hasText())
+        return true;
+    const QStringList rtf = RtfFormats();
+    return std::any_of(rtf.begin(), rtf.end(),
+                       [source](const QString &f) { return source->hasFormat(f); });
 }
 
 void TKOBUTextEditor::insertFromMimeData(const QMimeData *source)
 {
-    QTextCursor cursor = textCursor();
     if (source->hasFormat(RichFormat())) {
+        QTextCursor cursor = textCursor();
         cursor.insertHtml(QString::fromUtf8(source->data(RichFormat())));
-    } else if (source->hasText()) {
-        // Plain text only: foreign HTML and styles never come in through the clipboard.
-        cursor.insertText(source->text());
+        setTextCursor(cursor);
+        return;
     }
-    setTextCursor(cursor);
+    for (const QString &format : RtfFormats()) {
+        if (source->hasFormat(format)) {
+            // RTF is 7-bit text; stray 8-bit characters are read in the Windows code page.
+            InsertAsKobuRTF(RebuildRtfLines(KOBUText::FromCp1252(source->data(format))));
+            return;
+        }
+    }
+    if (source->hasText()) {
+        // Plain text only: foreign HTML and styles never come in through the clipboard.
+        QString text = source->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        QTextCursor cursor = textCursor();
+        cursor.insertText(text);
+        setTextCursor(cursor);
+    }
 }
 
 QMimeData *TKOBUTextEditor::createMimeDataFromSelection() const
@@ -598,11 +948,12 @@ void TKOBUTextEdit::OpenEditor()
     std::optional<QList<TKOBUModelBase *>> blocks;
     if (blockModel)
         blocks = blockModel->GetBuildingBlocks(TextBaustein());
-    dlg.ButtonTextBausteine->setVisible(blocks.has_value());
+    dlg.ButtonTextbausteine->setVisible(blocks.has_value());
     if (blocks) {
-        dlg.PopupMenuTB->clear();
+        dlg.PopupMenuTextbausteine->clear();
         dlg.TextBausteine = *blocks;
-        FillTextBlockMenu(dlg, TextBaustein());
+        FillTextBlockMenu(dlg.PopupMenuTextbausteine, dlg.TextBausteine, TextBaustein(), &dlg,
+                          [&dlg](QAction *aAction) { dlg.TextBausteinClick(aAction); });
     }
 
     if (dlg.exec() != QDialog::Accepted)
@@ -627,37 +978,4 @@ void TKOBUTextEdit::OpenEditor()
                   ? QString()
                   : TKOBUModelText::StripFontElements(TKOBUModelText::StripHTMLHeader(html)));
     NotifyFrameUpdate(this);
-}
-
-void TKOBUTextEdit::FillTextBlockMenu(TKobuRemarkEditDlg &aDlg, const QString &aPath)
-{
-    // Menu entries point at their block by tag: the block's index in TextBausteine.
-    const auto addEntry = [&aDlg](QMenu *aMenu, const QString &aName, const QString &aCaption,
-                                  int aTag) {
-        QAction *action = aMenu->addAction(aCaption);
-        action->setObjectName(aName);
-        action->setData(aTag);
-        QObject::connect(action, &QAction::triggered, &aDlg,
-                         [&aDlg, action] { aDlg.TextBausteinClick(action); });
-    };
-    const int offered = int(aDlg.TextBausteine.size());
-    for (int i = 0; i < offered; ++i) {
-        TKOBUModelBase *element = aDlg.TextBausteine[i];
-        if (auto *block = qobject_cast<TKOBUTextBlock *>(element)) {
-            addEntry(aDlg.PopupMenuTB, QStringLiteral("mi%1").arg(i), block->Name, i);
-        } else if (auto *group = qobject_cast<TKOBUTextBlocks *>(element)) {
-            QMenu *sub = aDlg.PopupMenuTB->addMenu(group->Name);
-            sub->setObjectName(QStringLiteral("mig%1").arg(i));
-            sub->menuAction()->setData(i);
-            const QList<TKOBUModelBase *> members = group->ByPath(aPath);
-            for (int j = 0; j < members.size(); ++j) {
-                auto *member = qobject_cast<TKOBUTextBlock *>(members[j]);
-                if (!member)
-                    continue;
-                aDlg.TextBausteine.append(member);
-                addEntry(sub, sub->objectName() + QStringLiteral("j%1").arg(j), member->Name,
-                         int(aDlg.TextBausteine.size()) - 1);
-            }
-        }
-    }
 }

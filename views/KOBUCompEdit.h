@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <functional>
+
+class QTextCursor;
 class QTextDocument;
 class TKobuRemarkEditDlg;
 
@@ -141,8 +144,10 @@ public:
     void Edit2Model() override {}
 };
 
-// Shows a model property as HTML.
-class TKOBUHTMLLabel : public QLabel, public IKOBUModelEdit
+// Shows a model property as HTML: a frameless, read-only text view as high as its text,
+// whose document loads nothing from outside (a label's own rich text would read local
+// images).
+class TKOBUHTMLLabel : public QTextEdit, public IKOBUModelEdit
 {
     Q_OBJECT
     KOBU_BOUND_CONTROL
@@ -151,6 +156,27 @@ public:
     explicit TKOBUHTMLLabel(QWidget *AOwner = nullptr);
     void Model2Edit() override;
     void Edit2Model() override {}
+
+    // The HTML shown, as it was given.
+    QString text() const { return fText; }
+    void setText(const QString &aHtml);
+    // Without word wrap the view is as wide as its longest line.
+    void setWordWrap(bool aOn);
+    // Aligns the text's paragraphs horizontally; the text always starts at the top.
+    void setAlignment(Qt::Alignment aAlignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fitToText();
+
+    QString fText;
+    Qt::Alignment fAlignment = Qt::AlignLeft;
 };
 
 // A date edit; the value 0 (no date) shows "kein Datum". MinDate and MaxDate are only
@@ -234,8 +260,9 @@ private:
 // Fills a combo box with the ;-list of choices of a model property.
 void FillChoices(QComboBox *aBox, const QString &aChoices);
 
-// The rich-text editor of the remark dialog and the text view. Copies carry the
-// program's own rich format; pasting takes it or plain text.
+// The rich-text editor of the remark dialog and the text view: the program's text font,
+// a document that loads nothing from outside. Copies carry the program's own rich format;
+// pasting takes it, else RTF, else plain text.
 class TKOBUTextEditor : public QTextEdit
 {
     Q_OBJECT
@@ -245,8 +272,42 @@ public:
 
     // The MIME type of the program's own rich format (compact HTML).
     static QString RichFormat();
+    // The MIME types under which RTF comes from the clipboard, the Windows clipboard's
+    // "Rich Text Format" included.
+    static QStringList RtfFormats();
     // The content in the program's compact HTML form.
     QString ContentAsHTML() const;
+
+    // RTF split into lines and joined again: a carriage return before every line that is
+    // not empty and does not begin with a backslash (it ends a control word), and an
+    // escaped line end ("\" at a line's end) becomes the line-break control word.
+    static QString RebuildRtfLines(const QString &aRtf);
+    // Replaces the selection by the text of aRtf, as one undo step: list items become
+    // list paragraphs (numbered, lettered or bulleted by the item's text), bold, italic,
+    // underline, strike-out and the paragraphs' alignment are kept, fonts are not (the
+    // text takes the editor's font), pictures are skipped. A paragraph end at the very end
+    // of the RTF ends the text and opens no empty paragraph.
+    void InsertAsKobuRTF(const QString &aRtf);
+    // The same at aCursor, within the caller's edit block.
+    static void InsertRtfAt(QTextCursor &aCursor, const QString &aRtf);
+    // Replaces the whole content by what aFill inserts at a cursor in the emptied
+    // document, as one undo step.
+    void ReplaceContent(const std::function<void(QTextCursor &)> &aFill);
+
+    // Inserts a no-break space at the cursor.
+    void InsertNoBreakSpace();
+    // The HTML aHtml as a new paragraph at the end of the text (the first paragraph of an
+    // empty text), wherever the cursor is; the cursor goes behind it.
+    void AppendAsParagraph(const QString &aHtml);
+    // A blank and the HTML aHtml at the end of the last paragraph (no blank in an empty
+    // text), wherever the cursor is; the cursor goes behind it.
+    void AppendToLastParagraph(const QString &aHtml);
+
+    // Switch bold, underline or the bullet list of the selection or the cursor's
+    // paragraph.
+    void ToggleBold();
+    void ToggleUnderline();
+    void ToggleBulletList();
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -293,10 +354,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // Builds the dialog's text-block menu: "mi"+i for a block, "mig"+i for a group with
-    // its blocks of aPath as "mig"+i+"j"+j (appended to the dialog's list).
-    static void FillTextBlockMenu(TKobuRemarkEditDlg &aDlg, const QString &aPath);
-
     QString fMyText;
     QString fCaption;
     QString fTextBaustein;

@@ -257,9 +257,11 @@ void TKOBUWidgetDialogService::AlertDlg(const QString &aText, const QString &aCa
 }
 
 QString TKOBUWidgetDialogService::OpenFileName(const QString &aCaption, const QString &aDir,
-                                               const QString &aFilter)
+                                               const QString &aFilter,
+                                               const QString &aInitialFilter)
 {
-    return QFileDialog::getOpenFileName(KOBUDialogs::Owner(), aCaption, aDir, aFilter);
+    QString selected = aInitialFilter;
+    return QFileDialog::getOpenFileName(KOBUDialogs::Owner(), aCaption, aDir, aFilter, &selected);
 }
 
 QString TKOBUWidgetDialogService::SaveFileName(const QString &aCaption, const QString &aDir,

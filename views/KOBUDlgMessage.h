@@ -92,9 +92,10 @@ public:
     virtual int MessageDlg(const QString &aText, bool aWithCancel, const QString &aCaption,
                            bool aIgnoreKeys) = 0;
     virtual void AlertDlg(const QString &aText, const QString &aCaption) = 0;
-    // Empty when the user cancels.
+    // Empty when the user cancels. aInitialFilter, when given, is the entry of aFilter
+    // ("Name (*.ext)") that is selected when the dialog opens.
     virtual QString OpenFileName(const QString &aCaption, const QString &aDir,
-                                 const QString &aFilter) = 0;
+                                 const QString &aFilter, const QString &aInitialFilter = {}) = 0;
     virtual QString SaveFileName(const QString &aCaption, const QString &aDir,
                                  const QString &aFilter) = 0;
     // The popup beside aAnchor (see TKOBUPopupDlg): mrYes, mrOk, mrCancel or mrNone.
@@ -108,8 +109,8 @@ public:
     int MessageDlg(const QString &aText, bool aWithCancel, const QString &aCaption,
                    bool aIgnoreKeys) override;
     void AlertDlg(const QString &aText, const QString &aCaption) override;
-    QString OpenFileName(const QString &aCaption, const QString &aDir,
-                         const QString &aFilter) override;
+    QString OpenFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
+                         const QString &aInitialFilter) override;
     QString SaveFileName(const QString &aCaption, const QString &aDir,
                          const QString &aFilter) override;
     int PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth) override;

@@ -105,6 +105,14 @@ void Rescale(QWidget *aWidget)
     }
 }
 
+void SetDesignFont(QWidget *aWidget, const QFont &aFont)
+{
+    aWidget->setFont(aFont);
+    aWidget->setProperty(kFontDesign, QVariant());
+    aWidget->setProperty(kFontApplied, QVariant());
+    Rescale(aWidget);
+}
+
 } // namespace KOBUScaling
 
 QWidget *CreateKOBUHeading(QWidget *aParent)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QFont;
 class QWidget;
 
 // Display scaling of a widget subtree at run time.
@@ -29,6 +30,11 @@ double Scale(const QWidget *aContainer);
 // subtree; for widgets created or refilled after the last SetScale. Nothing outside a
 // container.
 void Rescale(QWidget *aWidget);
+
+// Gives aWidget aFont as its new design font and applies the factor of the nearest scale
+// container to it (a design value that happens to equal the size applied before is taken
+// as new, too).
+void SetDesignFont(QWidget *aWidget, const QFont &aFont);
 
 } // namespace KOBUScaling
 

@@ -1,5 +1,7 @@
 #include "KOBUUIFMXFrameLogin.h"
 
+#include "HvkBasicParamSet.h"
+#include "KOBUAppInfo.h"
 #include "KOBUCompEdit.h"
 #include "KOBUCredentialStore.h"
 #include "KOBUDlgMessage.h"
@@ -11,15 +13,19 @@
 #include "KOBUPasswordScrambler.h"
 #include "KOBUPersistancyHandler.h"
 #include "KOBUPlatform.h"
+#include "KOBUUpdater.h"
 #include "KOBUViewsLogging.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,10 +101,59 @@ TKOBUFMXFrameLogin::TKOBUFMXFrameLogin(QWidget *AOwner)
 
     QWidget *title = CreateKOBUHeading(PanelData);
 
-    // The update band stays hidden: no update source is configured in this program.
+    // The update band: shown once the check offers a verified, newer version.
     UpdateBand = new QWidget(PanelData);
     UpdateBand->setObjectName(QStringLiteral("UpdateBand"));
     UpdateBand->setVisible(false);
+    BtnUpdate = new QPushButton(UpdateBand);
+    BtnUpdate->setObjectName(QStringLiteral("BtnUpdate"));
+    BtnUpdate->setFlat(true);
+    BtnUpdate->setCursor(Qt::PointingHandCursor);
+    BtnUpdate->setStyleSheet(QStringLiteral("#BtnUpdate { color: #FF0000; border: none; }"));
+    setPixelSize(BtnUpdate, 20);
+    BtnUpdate->setText(QStringLiteral("Update"));
+    UpdateProgress = new QProgressBar(UpdateBand);
+    UpdateProgress->setObjectName(QStringLiteral("UpdateProgress"));
+    UpdateProgress->setFixedWidth(450);
+    UpdateProgress->setVisible(false);
+    BtnUpdateInfo = new QToolButton(UpdateBand);
+    BtnUpdateInfo->setObjectName(QStringLiteral("BtnUpdateInfo"));
+    BtnUpdateInfo->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    BtnUpdateInfo->setIconSize(QSize(32, 32));
+    BtnUpdateInfo->setAutoRaise(true);
+    BtnUpdateInfo->setToolTip(QStringLiteral("Was ist neu?"));
+    BtnUpdateInfo->setVisible(false);
+    auto *bandLayout = new QHBoxLayout(UpdateBand);
+    bandLayout->addStretch(1);
+    bandLayout->addWidget(BtnUpdate);
+    bandLayout->addWidget(UpdateProgress);
+    bandLayout->addWidget(BtnUpdateInfo);
+    bandLayout->addStretch(1);
+
+    // The release notes of the offered version, under the update button.
+    UpdatePopup = new QFrame(this, Qt::Popup);
+    UpdatePopup->setObjectName(QStringLiteral("UpdatePopup"));
+    UpdatePopup->setFixedSize(600, 257);
+    UpdateMemo = new QPlainTextEdit(UpdatePopup);
+    UpdateMemo->setObjectName(QStringLiteral("UpdateMemo"));
+    UpdateMemo->setReadOnly(true);
+    auto *popupLayout = new QVBoxLayout(UpdatePopup);
+    popupLayout->setContentsMargins(2, 2, 2, 2);
+    popupLayout->addWidget(UpdateMemo);
+
+    NewsText = new QLabel(PanelData);
+    NewsText->setObjectName(QStringLiteral("NewsText"));
+    NewsText->setTextFormat(Qt::PlainText);
+    NewsText->setAlignment(Qt::AlignCenter);
+    NewsText->setWordWrap(true);
+    NewsText->setStyleSheet(QStringLiteral("#NewsText { color: white; }"));
+    setPixelSize(NewsText, 16);
+    NewsText->setVisible(false);
+
+    UpdateTimer = new QTimer(this);
+    UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
+    UpdateTimer->setSingleShot(true);
+    UpdateTimer->setInterval(kAutoUpdateMs);
 
     auto *centre = new QWidget(PanelData);
     centre->setObjectName(QStringLiteral("LoginPanel"));
@@ -156,6 +211,8 @@ TKOBUFMXFrameLogin::TKOBUFMXFrameLogin(QWidget *AOwner)
     layout->addSpacing(24);
     layout->addWidget(centre, 0, Qt::AlignHCenter);
     layout->addStretch(2);
+    layout->addWidget(NewsText);
+    layout->addSpacing(24);
 
     EditUserID->installEventFilter(this);
     EditPWD->installEventFilter(this);
@@ -174,6 +231,121 @@ TKOBUFMXFrameLogin::TKOBUFMXFrameLogin(QWidget *AOwner)
             EditPWD->setEchoMode(QLineEdit::Password);
     });
     EditPWD->setVisible(true);
+
+    connect(BtnUpdate, &QPushButton::clicked, this, &TKOBUFMXFrameLogin::StartUpdate);
+    connect(BtnUpdateInfo, &QToolButton::clicked, this, [this] {
+        const QPoint below = BtnUpdate->mapToGlobal(
+            QPoint(BtnUpdate->width() / 2 - UpdatePopup->width() / 2, BtnUpdate->height()));
+        UpdatePopup->move(below);
+        UpdatePopup->show();
+    });
+    connect(UpdateTimer, &QTimer::timeout, this, &TKOBUFMXFrameLogin::AutoUpdate);
+    Updater = new TKOBUUpdater(this);
+    connect(Updater, &TKOBUUpdater::Checked, this, &TKOBUFMXFrameLogin::UpdateChecked);
+    connect(Updater, &TKOBUUpdater::Progress, this, [this](qint64 aDone, qint64 aTotal) {
+        UpdateProgress->setMaximum(int(qMin<qint64>(aTotal, INT_MAX)));
+        UpdateProgress->setValue(int(qMin<qint64>(aDone, INT_MAX)));
+    });
+    connect(Updater, &TKOBUUpdater::Downloaded, this, &TKOBUFMXFrameLogin::UpdateDownloaded);
+    connect(Updater, &TKOBUUpdater::Problem, this, &TKOBUFMXFrameLogin::UpdateProblem);
+    THvBasicParamSet params;
+    params.SetFromCmdLine();
+    ApplyCommandLine(params);
+    Updater->Check();
+}
+
+void TKOBUFMXFrameLogin::ApplyCommandLine(const THvBasicParamSet &aParams)
+{
+    NoAutoUpdate = aParams.GetValue(QStringLiteral("NoUpdate"))
+                       .compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+}
+
+void TKOBUFMXFrameLogin::UpdateChecked(bool aOffered)
+{
+    const KOBUUpdate::TDescription &d = Updater->Description();
+    NewsText->setText(Updater->Verified() ? d.News : QString());
+    NewsText->setVisible(!NewsText->text().isEmpty());
+    // The notes of an older version than ours would mislead.
+    fReleaseNotes =
+        Updater->Verified() && KOBUUpdate::CompareVersions(d.Version, KOBUProgramVersion()) >= 0
+            ? d.ReleaseNotes
+            : QString();
+    DeliverReleaseNotes();
+    UpdateBand->setVisible(aOffered);
+    BtnUpdate->setVisible(aOffered);
+    BtnUpdateInfo->setVisible(aOffered);
+    if (!aOffered)
+        return;
+    BtnUpdate->setText(QStringLiteral("Update auf %1 verfügbar!").arg(d.Version));
+    UpdateMemo->setPlainText(d.ReleaseNotes);
+    UpdateTimer->start();
+}
+
+void TKOBUFMXFrameLogin::AutoUpdate()
+{
+    UpdateTimer->stop();
+    if (NoAutoUpdate)
+        return;
+    QString text = QStringLiteral("Update für KObU wird jetzt geladen...");
+    const QString proxy = KOBUUpdates::Service::Get()->ProxyHost();
+    if (!proxy.isEmpty())
+        text += QStringLiteral("\r\nProxy-Server gefunden: ") + proxy;
+    ShowMsgDlg(text);
+    StartUpdate();
+}
+
+void TKOBUFMXFrameLogin::StartUpdate()
+{
+    if (!Updater->Offered() || Updater->Downloading())
+        return;
+    UpdateTimer->stop();
+    BtnUpdate->setVisible(false);
+    UpdateProgress->setRange(0, int(qMin<qint64>(Updater->Description().Size, INT_MAX)));
+    UpdateProgress->setValue(0);
+    UpdateProgress->setVisible(true);
+    Updater->Download();
+}
+
+void TKOBUFMXFrameLogin::UpdateDownloaded(const QString &aPath)
+{
+    UpdateProgress->setVisible(false);
+#ifdef Q_OS_WIN
+    const QString how = QStringLiteral("Soll das Installationsprogramm jetzt gestartet werden?");
+#else
+    const QString how = QStringLiteral("Soll es jetzt mit der Paketverwaltung geöffnet werden?");
+#endif
+    const QString text = QStringLiteral("Das Update auf Version %1 wurde geladen und geprüft. Es "
+                                        "liegt unter:\r\n%2\r\n\r\n")
+                             .arg(Updater->Description().Version, aPath) +
+                         how;
+    if (ShowMsgDlg(text, true) != 1) {
+        // Declined for now: the button offers it again.
+        BtnUpdate->setVisible(true);
+        return;
+    }
+    if (!KOBUUpdates::Service::Get()->OpenPackage(aPath))
+        ShowMsgDlg(QStringLiteral("Das Update konnte nicht geöffnet werden. Bitte installieren Sie "
+                                  "es selbst:\r\n") +
+                   aPath);
+}
+
+void TKOBUFMXFrameLogin::UpdateProblem(const QString &aText)
+{
+    // A failed download may be tried again.
+    if (UpdateProgress->isVisibleTo(UpdateBand)) {
+        UpdateProgress->setVisible(false);
+        BtnUpdate->setVisible(true);
+    }
+    ShowMsgDlg(aText);
+}
+
+void TKOBUFMXFrameLogin::DeliverReleaseNotes()
+{
+    TKOBUModuleLogin *module = LoginModule();
+    if (!fLoggedIn || !module)
+        return;
+    TKOBUModuleEnvironment *env = module->GetEnvironment();
+    env->EnvModel()->ModelInfo()->ReleaseNotes = fReleaseNotes;
 }
 
 TKOBUFMXFrameLogin::~TKOBUFMXFrameLogin()
@@ -368,8 +540,8 @@ QString TKOBUFMXFrameLogin::CompleteLogin(const TKOBULoginFetch &aFetch)
     } catch (const std::exception &e) {
         error = errorText(e);
     }
-    // No update source is configured, so there is no update description to show.
-    env->EnvModel()->ModelInfo()->ReleaseNotes = QString();
+    fLoggedIn = true;
+    DeliverReleaseNotes();
     return error;
 }
 

@@ -7,9 +7,16 @@
 #include <QPointer>
 #include <QThread>
 
+class QFrame;
+class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 class QToolButton;
+class THvBasicParamSet;
+class TKOBUUpdater;
 class TKOBUEdit;
 class TKOBUModelPersistancyHandler;
 class TKOBUModuleLogin;
@@ -59,7 +66,15 @@ public:
     // How long the destructor waits for a running login thread that it asked to stop.
     static constexpr int kStopWaitMs = 3000;
 
+    // An offered update is shown but not started by the timer (/NoUpdate=Y).
     bool NoAutoUpdate = false;
+    // Reads the switches of the view from the command line: "NoUpdate".
+    void ApplyCommandLine(const THvBasicParamSet &aParams);
+    // Downloads the offered update (the update button, and the timer): progress bar,
+    // then the checked package is offered to the system's installer.
+    void StartUpdate();
+    // How long the offered update waits before it starts by itself.
+    static constexpr int kAutoUpdateMs = 2000;
 
     TKOBUEdit *EditUserID = nullptr;
     QLineEdit *EditPWD = nullptr;
@@ -67,6 +82,14 @@ public:
     QPushButton *BtnLogin = nullptr;
     QWidget *BusyIndicator = nullptr;
     QWidget *UpdateBand = nullptr;
+    QPushButton *BtnUpdate = nullptr;
+    QProgressBar *UpdateProgress = nullptr;
+    QToolButton *BtnUpdateInfo = nullptr;
+    QFrame *UpdatePopup = nullptr;
+    QPlainTextEdit *UpdateMemo = nullptr;
+    QLabel *NewsText = nullptr;
+    QTimer *UpdateTimer = nullptr;
+    TKOBUUpdater *Updater = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,6 +103,13 @@ private:
     // password store, local settings file. Returns the settings error text, if any.
     QString CompleteLogin(const TKOBULoginFetch &aFetch);
     void FillSavedPassword();
+    // The update check's answer: the band, the popup, the news, the release notes.
+    void UpdateChecked(bool aOffered);
+    void AutoUpdate();
+    void UpdateDownloaded(const QString &aPath);
+    void UpdateProblem(const QString &aText);
+    // The release notes of the check reach the info model (once the login made it).
+    void DeliverReleaseNotes();
     // Shows "FESTSTELLTASTE eingeschaltet !" when Caps Lock is on, once per keyboard state.
     void WarnOfCapsLock();
 
@@ -92,4 +122,7 @@ private:
     bool fUnavailableTold = false;
     // The Caps Lock warning was shown and Caps Lock has not been seen off since.
     bool fCapsLockTold = false;
+    // The verified release notes of the newest version (ours or a newer one).
+    QString fReleaseNotes;
+    bool fLoggedIn = false;
 };

@@ -8,9 +8,11 @@
 #include "KOBUModelTournament.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUPersistancyHandler.h"
+#include "KOBUShowCheckDlg.h"
 #include "KOBUUIFMXFrameContextPanels.h"
 #include "KOBUViewsLogging.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QStyle>
@@ -158,6 +161,15 @@ TKOBUFMXFrameTournamentVersion::TKOBUFMXFrameTournamentVersion(QWidget *AOwner)
     : TKOBUFMXFrame(AOwner)
 {
     ButtonDeliverLV->setVisible(true);
+    BtnPruefbericht = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                      QStringLiteral("Prüfbericht"), PanelHeader);
+    BtnPruefbericht->setObjectName(QStringLiteral("BtnPruefbericht"));
+    BtnPruefbericht->setToolTip(
+        QStringLiteral("Alle Punkte, die vor der Übergabe an den Landesverband zu prüfen sind"));
+    if (auto *header = qobject_cast<QBoxLayout *>(PanelHeader->layout()))
+        header->insertWidget(header->indexOf(ButtonDeliverLV) + 1, BtnPruefbericht);
+    connect(BtnPruefbericht, &QPushButton::clicked, this,
+            &TKOBUFMXFrameTournamentVersion::BtnPruefberichtClick);
 
     ScrollBox = new QScrollArea(PanelData);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
@@ -359,7 +371,55 @@ TKOBUFMXFrameTournamentVersion::TKOBUFMXFrameTournamentVersion(QWidget *AOwner)
     connect(InfoZE, &QToolButton::clicked, this, &TKOBUFMXFrameTournamentVersion::InfoZEClick);
 }
 
-TKOBUFMXFrameTournamentVersion::~TKOBUFMXFrameTournamentVersion() = default;
+TKOBUFMXFrameTournamentVersion::~TKOBUFMXFrameTournamentVersion()
+{
+    // The report is a window of its own; it goes with the view it reports for.
+    if (fReport)
+        fReport->deleteLater();
+}
+
+QList<TKOBUShowFinding> TKOBUFMXFrameTournamentVersion::CheckTournament()
+{
+    THvkKobuTournamentData *T = Tournament();
+    if (!T)
+        return {};
+    // The check reads the show: what the view holds goes there first.
+    Frame2Model();
+    return CheckShow(*T);
+}
+
+TKOBUShowCheckDlg *
+TKOBUFMXFrameTournamentVersion::ShowReport(const QList<TKOBUShowFinding> &aFindings)
+{
+    if (!fReport) {
+        fReport = new TKOBUShowCheckDlg(window());
+        fReport->setAttribute(Qt::WA_DeleteOnClose);
+        fReport->Recheck = [self = QPointer(this)] {
+            return self ? self->CheckTournament() : QList<TKOBUShowFinding>();
+        };
+        fReport->OnSelect = [self = QPointer(this)](const TKOBUShowFinding &aFinding) {
+            TKOBUModuleTournamentHeader *header = self ? self->HeaderModule() : nullptr;
+            const auto *version =
+                header ? qobject_cast<TKOBUModuleTournamentVersion *>(header->Controller())
+                       : nullptr;
+            TKOBUModuleBase *target = ModuleForFinding(version, aFinding);
+            if (target && self->Controller() && self->Controller()->DoDisplayChangeSelectModule())
+                self->Controller()->DoDisplayChangeSelectModule()(target);
+        };
+    }
+    fReport->SetFindings(aFindings);
+    fReport->show();
+    fReport->raise();
+    fReport->activateWindow();
+    return fReport;
+}
+
+void TKOBUFMXFrameTournamentVersion::BtnPruefberichtClick()
+{
+    if (!Tournament())
+        return;
+    ShowReport(CheckTournament());
+}
 
 QLabel *TKOBUFMXFrameTournamentVersion::AddLabel(const QString &aText, const QString &aName)
 {
@@ -509,9 +569,8 @@ void TKOBUFMXFrameTournamentVersion::SetClosingDateBounds(bool aLateEntry)
         EditNennschluss->MaxDate = 0;
         return;
     }
-    const TDateTime first = QDateToDateTime(fDays.first());
-    EditNennschluss->MinDate = aLateEntry ? first - 7 : first - 28;
-    EditNennschluss->MaxDate = aLateEntry ? first : first - 5;
+    KobuClosingDateBounds(QDateToDateTime(fDays.first()), aLateEntry, EditNennschluss->MinDate,
+                          EditNennschluss->MaxDate);
 }
 
 void TKOBUFMXFrameTournamentVersion::CBLateEntryChange()
@@ -598,6 +657,22 @@ void TKOBUFMXFrameTournamentVersion::DeliverProjectToLV()
     TKOBUModuleBase *module = Module();
     if (!module)
         return;
+    // Before anything is sent, the organiser sees what the report finds (for a show that
+    // can be handed over at all).
+    const QList<TKOBUModelBase *> models = module->Models().Values();
+    const bool handOverable = std::any_of(models.cbegin(), models.cend(), [](TKOBUModelBase *m) {
+        return m && FindProjectHeader(m->GetModelToSave());
+    });
+    if (const QList<TKOBUShowFinding> findings =
+            handOverable ? CheckTournament() : QList<TKOBUShowFinding>();
+        !findings.isEmpty()) {
+        ShowReport(findings);
+        if (ShowMsgDlg(QStringLiteral("Der Prüfbericht meldet %1. Trotzdem an den "
+                                      "Landesverband übergeben?")
+                           .arg(KobuFindingCount(findings.size())),
+                       true, QStringLiteral("Prüfbericht")) != mrOk)
+            return;
+    }
     Frame2Model();
 
     TKOBUModelPersistancyHandler *remote = module->GetPersistancyHandler();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOBUDateTime.h"
+#include "KOBUShowCheckDlg.h"
 #include "KOBUUIHandlerFMX.h"
 
 #include <QCalendarWidget>
@@ -9,6 +10,7 @@
 #include <QPointer>
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QToolButton;
 class THvkKobuTournamentData;
@@ -94,6 +96,16 @@ public:
     void InfoAddTextClick();
     void InfoZEClick();
 
+    // "Prüfbericht": checks the show (after Frame2Model) and shows the report beside the
+    // view; a finding chosen there selects the module where it is fixed.
+    void BtnPruefberichtClick();
+    // The show's findings after writing the view back; none without a show.
+    QList<TKOBUShowFinding> CheckTournament();
+    // Shows aFindings in the report, which is made on first use and kept while the view
+    // lives; answers it.
+    TKOBUShowCheckDlg *ShowReport(const QList<TKOBUShowFinding> &aFindings);
+    TKOBUShowCheckDlg *Report() const { return fReport; }
+
     // The selected show days, in the order of the list.
     const QList<QDate> &Days() const { return fDays; }
     // The first master model above aModel that is a project header, or none.
@@ -121,6 +133,7 @@ public:
     QToolButton *InfoAddText = nullptr;
     QToolButton *InfoAddTextText = nullptr;
     QToolButton *InfoZE = nullptr;
+    QPushButton *BtnPruefbericht = nullptr;
     // The venue's address and the bank account for online entries, below the data.
     QWidget *PanelContacts = nullptr;
     TKOBUFMXFrameAddress *FrameAddress = nullptr;
@@ -144,4 +157,5 @@ private:
     // The show of the last fill that ran to its end; none while a fill runs.
     QPointer<THvkKobuTournamentData> fFilled;
     bool fDelivering = false;
+    QPointer<TKOBUShowCheckDlg> fReport;
 };

@@ -11,3 +11,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcLogin)
 Q_DECLARE_LOGGING_CATEGORY(lcCredentials)
 // kobu.views.project: the project view
 Q_DECLARE_LOGGING_CATEGORY(lcProjectView)
+// kobu.update: the update check and download of the login view
+Q_DECLARE_LOGGING_CATEGORY(lcUpdate)

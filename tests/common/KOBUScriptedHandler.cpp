@@ -171,6 +171,19 @@ TKOBUBICCheck TKOBUScriptedHandler::CheckBIC(const QString &aBIC)
     return fBICs.value(aBIC);
 }
 
+void TKOBUScriptedHandler::AnswerSearch(const QString &aAnswer)
+{
+    QMutexLocker lock(&fMutex);
+    fSearchAnswers.append(aAnswer);
+}
+
+QString TKOBUScriptedHandler::SearchOfficials(const QString &aSearchString)
+{
+    QMutexLocker lock(&fMutex);
+    fCalls.append({QStringLiteral("SEARCHO ") + aSearchString, QThread::currentThread()});
+    return fSearchAnswers.isEmpty() ? QStringLiteral("[]") : fSearchAnswers.takeFirst();
+}
+
 QList<TKOBUScriptedHandler::Call> TKOBUScriptedHandler::Calls() const
 {
     QMutexLocker lock(&fMutex);

@@ -43,6 +43,9 @@ public:
     // unanswered (as without a connection).
     void AnswerIBAN(const QString &aIBAN, const TKOBUIBANCheck &aAnswer);
     void AnswerBIC(const QString &aBIC, const TKOBUBICCheck &aAnswer);
+    // What the next register search answers; searches take the answers in order and
+    // answer "[]" once none is left.
+    void AnswerSearch(const QString &aAnswer);
     // Saves of (aTyp, aKey) answer false.
     void FailSave(const QString &aTyp, const QString &aKey);
     // Each load first takes one permit of aGate (none: loads do not wait).
@@ -54,6 +57,8 @@ public:
     // Recorded as "IBAN <iban>" and "BIC <bic>".
     TKOBUIBANCheck CheckIBAN(const QString &aIBAN) override;
     TKOBUBICCheck CheckBIC(const QString &aBIC) override;
+    // Recorded as "SEARCHO <request text>".
+    QString SearchOfficials(const QString &aSearchString) override;
 
     QList<Call> Calls() const;
     // The texts of the calls, optionally only those starting with aPrefix.
@@ -78,6 +83,7 @@ private:
     QList<TKey> fFailedSaves;
     QHash<QString, TKOBUIBANCheck> fIBANs;
     QHash<QString, TKOBUBICCheck> fBICs;
+    QStringList fSearchAnswers;
     QList<Call> fCalls;
     QList<TKOBUSyncArgs> fSaved;
     std::atomic<QSemaphore *> fGate{nullptr};

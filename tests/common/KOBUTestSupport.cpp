@@ -68,8 +68,10 @@ void TKOBURecordingDialogs::AlertDlg(const QString &aText, const QString &aCapti
     messages.append(m);
 }
 
-QString TKOBURecordingDialogs::OpenFileName(const QString &, const QString &, const QString &)
+QString TKOBURecordingDialogs::OpenFileName(const QString &aCaption, const QString &aDir,
+                                            const QString &aFilter, const QString &aInitialFilter)
 {
+    openAsked.append({aCaption, aDir, aFilter, aInitialFilter});
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 

@@ -49,7 +49,9 @@ public:
     int MessageDlg(const QString &aText, bool aWithCancel, const QString &aCaption,
                    bool aIgnoreKeys) override;
     void AlertDlg(const QString &aText, const QString &aCaption) override;
-    QString OpenFileName(const QString &, const QString &, const QString &) override;
+    // Recorded in openAsked; answered from fileNames.
+    QString OpenFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
+                         const QString &aInitialFilter) override;
     QString SaveFileName(const QString &, const QString &, const QString &) override;
     // Recorded as a message with popup set; answered from popupAnswers (mrYes, the "OK"
     // button, when it is empty). onPopup, when set, runs while the popup is "open".
@@ -60,6 +62,8 @@ public:
     QQueue<int> popupAnswers;
     std::function<void()> onPopup;
     QQueue<QString> fileNames;
+    // Every open-file question: caption, folder, filter and the filter selected at first.
+    QList<QStringList> openAsked;
 
     QStringList texts() const;
 };

@@ -80,13 +80,16 @@ private slots:
             QCOMPARE(reader.ProjectState(4712), 4);
         }
 
+        // The hand-over question, then the report's: the demo show's addresses have no kind.
+        c.dialogs->answers.enqueue(1);
         c.dialogs->answers.enqueue(1);
         const QPointer<TKOBUFMXFrame> shown = view;
         view->ButtonDeliverLV->click();
         QTRY_COMPARE_WITH_TIMEOUT(c.dlg->Controller()->Scopes().size(), 1, 20000);
         // The drop runs after the click's handler: the list of shows comes back.
         QTRY_VERIFY(c.dlg->ActiveFrame() != shown.data() && !c.dlg->Busy());
-        QCOMPARE(c.dialogs->texts().size(), 1);
+        QCOMPARE(c.dialogs->texts().size(), 2);
+        QVERIFY(c.dialogs->texts().at(1).startsWith(QStringLiteral("Der Prüfbericht meldet ")));
         c.screenshot(QStringLiteral("4712-handed-over"));
         TKOBUE2EReader reader(fServer.Port());
         QCOMPARE(reader.ProjectState(4712), 5);

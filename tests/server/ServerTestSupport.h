@@ -2,10 +2,12 @@
 
 #include "HvSyncClientConnectorRO.h"
 #include "ROEnvelope.h"
+#include "ScratchPostgres.h"
 #include "SyncFunctions.h"
 #include "SyncServerService.h"
 #include "SyncStore.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -29,15 +31,69 @@ struct TCallOutcome
     }
 };
 
-// A server service with the sync functions over a database in a temporary folder;
-// requests go through the whole message and envelope path, without HTTP.
+// The cluster of a test program run with KOBU_TEST_STORE=postgresql, else none.
+inline TScratchPostgres *&TestCluster()
+{
+    static TScratchPostgres *cluster = nullptr;
+    return cluster;
+}
+
+// A database for one test: a new SQLite file in aDir, or a new database in the
+// program's PostgreSQL cluster when it has one.
+struct TTestDatabase
+{
+    QString Target;
+    QString Password;
+};
+
+inline TTestDatabase NewTestDatabase(const QTemporaryDir &aDir)
+{
+    if (!TestCluster())
+        return {aDir.filePath(QStringLiteral("test.sqlite")), QString()};
+    QString error;
+    const QString url = TestCluster()->CreateDatabase(&error);
+    if (url.isEmpty())
+        qFatal("database: %s", qPrintable(error));
+    return {url, TestCluster()->Password()};
+}
+
+// The main of a server test that runs on either store: with KOBU_TEST_STORE=postgresql
+// every test gets a database of a PostgreSQL cluster that the program starts and stops.
+#define KOBU_SERVER_TEST_MAIN(TestObject)                                                          \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        QCoreApplication app(argc, argv);                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        std::unique_ptr<TScratchPostgres> cluster;                                                 \
+        if (qEnvironmentVariable("KOBU_TEST_STORE") == QStringLiteral("postgresql")) {             \
+            cluster = std::make_unique<TScratchPostgres>();                                        \
+            QString error;                                                                         \
+            if (!cluster->Start(&error)) {                                                         \
+                qCritical("PostgreSQL: %s", qPrintable(error));                                    \
+                return 1;                                                                          \
+            }                                                                                      \
+            TestCluster() = cluster.get();                                                         \
+        }                                                                                          \
+        int rc = 0;                                                                                \
+        {                                                                                          \
+            TestObject tc;                                                                         \
+            rc = QTest::qExec(&tc, argc, argv);                                                    \
+        }                                                                                          \
+        TestCluster() = nullptr;                                                                   \
+        return rc;                                                                                 \
+    }
+
+// A server service with the sync functions over a database of its own (see
+// NewTestDatabase); requests go through the whole message and envelope path, without
+// HTTP.
 class TServerFixture
 {
 public:
     explicit TServerFixture(int aClockOffsetDays = 0)
     {
         QString error;
-        if (!Store.Open(Dir.filePath(QStringLiteral("test.sqlite")), &error))
+        const TTestDatabase db = NewTestDatabase(Dir);
+        if (!Store.Open(db.Target, &error, db.Password))
             qFatal("store: %s", qPrintable(error));
         Store.SetPasswordIterations(1000);
         TSyncServerConfig config;

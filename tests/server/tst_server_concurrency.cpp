@@ -60,12 +60,13 @@ class TestServerConcurrency : public QObject
     Q_OBJECT
 
     QTemporaryDir fDir;
-    QString fDb;
+    TTestDatabase fDb;
 
     TSyncServerConfig config() const
     {
         TSyncServerConfig c;
-        c.DatabasePath = fDb;
+        c.DatabasePath = fDb.Target;
+        c.DatabasePassword = fDb.Password;
         c.WorkerThreads = 4;
         return c;
     }
@@ -73,10 +74,10 @@ class TestServerConcurrency : public QObject
 private slots:
     void initTestCase()
     {
-        fDb = fDir.filePath(QStringLiteral("server.sqlite"));
+        fDb = NewTestDatabase(fDir);
         TSyncStore store;
         QString error;
-        QVERIFY2(store.Open(fDb, &error), qPrintable(error));
+        QVERIFY2(store.Open(fDb.Target, &error, fDb.Password), qPrintable(error));
         store.SetPasswordIterations(1000);
         store.PutProject(
             TStoredProject{
@@ -210,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerConcurrency)
+KOBU_SERVER_TEST_MAIN(TestServerConcurrency)
 #include "tst_server_concurrency.moc"

@@ -639,5 +639,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerFunctions)
+KOBU_SERVER_TEST_MAIN(TestServerFunctions)
 #include "tst_server_functions.moc"

@@ -612,8 +612,8 @@ private slots:
 
         QStringList entries;
         onNextDialog([&](TKobuRemarkEditDlg *d) {
-            QVERIFY(d->ButtonTextBausteine->isVisibleTo(d));
-            for (QAction *a : d->PopupMenuTB->actions()) {
+            QVERIFY(d->ButtonTextbausteine->isVisibleTo(d));
+            for (QAction *a : d->PopupMenuTextbausteine->actions()) {
                 entries << (a->menu() ? a->menu()->objectName() : a->objectName()) + '=' +
                                a->text();
                 if (a->menu())
@@ -623,7 +623,7 @@ private slots:
             // A group's block is appended to the list and inserted through its tag.
             QCOMPARE(d->TextBausteine.size(), 5);
             d->Editor->clear();
-            d->TextBausteinClick(d->PopupMenuTB->actions()[1]->menu()->actions()[1]);
+            d->TextBausteinClick(d->PopupMenuTextbausteine->actions()[1]->menu()->actions()[1]);
         });
         t->click();
         QCOMPARE(model.asked, QStringLiteral("Veranstalter"));
@@ -636,7 +636,7 @@ private slots:
         f.frame.Model2Frame();
         bool hidden = false;
         onNextDialog(
-            [&](TKobuRemarkEditDlg *d) { hidden = !d->ButtonTextBausteine->isVisibleTo(d); });
+            [&](TKobuRemarkEditDlg *d) { hidden = !d->ButtonTextbausteine->isVisibleTo(d); });
         plain->click();
         QVERIFY(hidden);
     }

@@ -1,3 +1,5 @@
+#include "HvkBasicParamSet.h"
+#include "KOBUAppInfo.h"
 #include "KOBUCompEdit.h"
 #include "KOBUModelEnvironment.h"
 #include "KOBUModelLogin.h"
@@ -6,14 +8,24 @@
 #include "KOBUPasswordScrambler.h"
 #include "KOBUPlatform.h"
 #include "KOBUTestSupport.h"
+#include "KOBUUIFMXFrameInfo.h"
 #include "KOBUUIFMXFrameLogin.h"
+#include "KOBUUpdater.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -87,6 +99,62 @@ struct Fixture
     QList<TKOBUControllerStackEntry> pushed;
     TKOBUFMXFrameLogin frame;
 };
+
+// Update files as the sync server's download folder would serve them; a file it
+// does not have fails like a 404.
+class TFakeUpdateSource : public TKOBUUpdateSource
+{
+public:
+    QByteArray PublicKey() const override { return key; }
+    QString ProxyHost() const override { return proxy; }
+    TKOBUUpdateFetch *Fetch(const QString &aFileName, qint64 aMaxBytes, QObject *aContext) override
+    {
+        fetched << aFileName;
+        auto *fetch = new TKOBUUpdateFetch(aContext);
+        QTimer::singleShot(0, fetch, [this, fetch, aFileName, aMaxBytes] {
+            if (!files.contains(aFileName)) {
+                emit fetch->Finished({}, QStringLiteral("HTTP-Status 404"));
+                return;
+            }
+            const QByteArray body = files.value(aFileName);
+            emit fetch->Progress(body.size() / 2, aMaxBytes);
+            emit fetch->Finished(body, {});
+        });
+        return fetch;
+    }
+    bool OpenPackage(const QString &aPath) override
+    {
+        opened << aPath;
+        return true;
+    }
+
+    QByteArray key;
+    QString proxy;
+    QHash<QString, QByteArray> files;
+    QStringList fetched;
+    QStringList opened;
+};
+
+QByteArray demoKeyFile(const char *aName)
+{
+    QFile f(QStringLiteral(KOBU_DEMO_DIR "/update-key/") + QLatin1String(aName));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray kPackage = QByteArrayLiteral("das Paket");
+
+// A description signed with the demo key, of a package with kPackage's size and hash.
+QByteArray signedDescription(const QString &aVersion)
+{
+    KOBUUpdate::TDescription d;
+    d.Version = aVersion;
+    d.Package = QStringLiteral("kobu_%1_amd64.deb").arg(aVersion);
+    d.Size = kPackage.size();
+    d.Sha256 = QCryptographicHash::hash(kPackage, QCryptographicHash::Sha256);
+    d.ReleaseNotes = QStringLiteral("Neu in %1:\r\n- schneller").arg(aVersion);
+    d.News = QStringLiteral("Neuigkeiten zu %1").arg(aVersion);
+    return KOBUUpdate::WriteSigned(d, demoKeyFile("demo-update-key.pem"), nullptr).value_or("");
+}
 
 void pressEnter(QWidget *w)
 {
@@ -419,6 +487,174 @@ private slots:
         QVERIFY(g.store->passwords.isEmpty());
         QCOMPARE(g.local->saved.size(), 1);
         QTRY_COMPARE(g.dialogs->texts(), QStringList{KOBUCredentials::UnavailableMessage()});
+    }
+
+    // What the band, popup, timer and messages do for each answer of the update check.
+    void updateBand_data()
+    {
+        QTest::addColumn<QString>("served"); // the description the server has
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<bool>("noUpdate"); // /NoUpdate=Y
+        QTest::addColumn<QString>("band");  // empty: hidden
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("releaseNotes");
+        const QString newer = QStringLiteral("99.1");
+        const QString ours = KOBUProgramVersion();
+        const QString loading = QStringLiteral("Update für KObU wird jetzt geladen...\r\n"
+                                               "Proxy-Server gefunden: proxy.example");
+        const QString path = QDir::toNativeSeparators(
+            QDir(KOBULocalAppDataFolder()).filePath("KOBU/Updates/kobu_99.1_amd64.deb"));
+        const QString loaded = QStringLiteral("Das Update auf Version 99.1 wurde geladen und "
+                                              "geprüft. Es liegt unter:\r\n") +
+                               path +
+                               QStringLiteral("\r\n\r\nSoll es jetzt mit der Paketverwaltung "
+                                              "geöffnet werden?");
+        const QString invalid = KOBUUpdates::InvalidUpdateText();
+        QTest::newRow("no description")
+            << "" << kPackage << false << "" << QStringList() << false << "";
+        QTest::newRow("bad signature")
+            << "tampered" << kPackage << false << "" << QStringList{invalid} << false << "";
+        QTest::newRow("unsigned") << "unsigned" << kPackage << false << "" << QStringList{invalid}
+                                  << false << "";
+        QTest::newRow("same version") << ours << kPackage << false << "" << QStringList() << false
+                                      << "Neu in " + ours + ":\r\n- schneller";
+        QTest::newRow("higher version")
+            << newer << kPackage << false << "Update auf 99.1 verfügbar!"
+            << QStringList{loading, loaded} << true << "Neu in 99.1:\r\n- schneller";
+        QTest::newRow("download hash mismatch")
+            << newer << QByteArray("das Pakex") << false << "Update auf 99.1 verfügbar!"
+            << QStringList{loading, invalid} << false << "Neu in 99.1:\r\n- schneller";
+        QTest::newRow("download larger than signed")
+            << newer << kPackage + "!" << false << "Update auf 99.1 verfügbar!"
+            << QStringList{loading, invalid} << false << "Neu in 99.1:\r\n- schneller";
+        QTest::newRow("/NoUpdate=Y") << newer << kPackage << true << "Update auf 99.1 verfügbar!"
+                                     << QStringList() << false << "Neu in 99.1:\r\n- schneller";
+    }
+
+    void updateBand()
+    {
+        QFETCH(QString, served);
+        QFETCH(QByteArray, package);
+        QFETCH(bool, noUpdate);
+        QFETCH(QString, band);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, opened);
+        QFETCH(QString, releaseNotes);
+        auto source = std::make_shared<TFakeUpdateSource>();
+        source->key = *KOBUUpdate::DecodePublicKey(demoKeyFile("demo-update-key.pub"));
+        source->proxy = QStringLiteral("proxy.example");
+        const QString info = KOBUUpdate::DescriptionFileName();
+        if (served == QLatin1String("tampered"))
+            source->files[info] = signedDescription("99.1").replace("- schneller", "- anders");
+        else if (served == QLatin1String("unsigned"))
+            source->files[info] = signedDescription("99.1").split('e').first();
+        else if (!served.isEmpty())
+            source->files[info] = signedDescription(served);
+        source->files[QStringLiteral("kobu_99.1_amd64.deb")] = package;
+        KOBUUpdates::Service::TScoped scoped(source);
+        QDir(source->PackageFolder()).removeRecursively();
+
+        Fixture f;
+        QSignalSpy checked(f.frame.Updater, &TKOBUUpdater::Checked);
+        THvBasicParamSet params;
+        params.SetFromArguments({noUpdate ? QStringLiteral("/NoUpdate=Y") : QStringLiteral("/x")});
+        f.frame.ApplyCommandLine(params);
+        QVERIFY(checked.wait());
+        QCOMPARE(source->fetched, QStringList{info});
+
+        QCOMPARE(f.frame.UpdateBand->isVisibleTo(&f.frame), !band.isEmpty());
+        QCOMPARE(f.frame.BtnUpdateInfo->isVisibleTo(&f.frame), !band.isEmpty());
+        QCOMPARE(f.frame.UpdateTimer->isActive(), !band.isEmpty());
+        // The news of any verified description is shown.
+        QCOMPARE(f.frame.NewsText->isVisibleTo(&f.frame), !releaseNotes.isEmpty());
+        if (!band.isEmpty()) {
+            QCOMPARE(f.frame.BtnUpdate->text(), band);
+            QCOMPARE(f.frame.UpdateMemo->toPlainText(),
+                     QStringLiteral("Neu in 99.1:\n- schneller"));
+            QCOMPARE(f.frame.NewsText->text(), QStringLiteral("Neuigkeiten zu 99.1"));
+            f.frame.BtnUpdateInfo->click();
+            QVERIFY(f.frame.UpdatePopup->isVisible());
+            QCOMPARE(f.frame.UpdatePopup->size(), QSize(600, 257));
+            f.frame.UpdatePopup->hide();
+            QCOMPARE(f.frame.UpdateTimer->interval(), TKOBUFMXFrameLogin::kAutoUpdateMs);
+            f.frame.UpdateTimer->setInterval(1);
+            QTRY_VERIFY(!f.frame.UpdateTimer->isActive());
+        }
+        QTRY_COMPARE(f.dialogs->texts(), messages);
+        QTRY_VERIFY(!f.frame.Updater->Downloading());
+        QCOMPARE(source->opened.size(), opened ? 1 : 0);
+        const QString kept = QDir(KOBULocalAppDataFolder())
+                                 .filePath(QStringLiteral("KOBU/Updates/kobu_99.1_amd64.deb"));
+        QCOMPARE(QFile::exists(kept), opened);
+        if (opened) {
+            QCOMPARE(source->opened[0], QDir::toNativeSeparators(kept));
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), kPackage);
+            QVERIFY(f.frame.UpdateProgress->isHidden());
+        }
+        if (messages.contains(KOBUUpdates::InvalidUpdateText()) && !band.isEmpty()) {
+            // A refused download may be tried again.
+            QVERIFY(f.frame.BtnUpdate->isVisibleTo(&f.frame));
+            QVERIFY(f.frame.UpdateProgress->isHidden());
+        }
+
+        // The release notes reach the info model with the login, and the Info view.
+        f.dialogs->messages.clear();
+        f.login(QStringLiteral("4711"), QStringLiteral("pw"));
+        QCOMPARE(f.pushed.size(), 1);
+        f.module.GetEnvironment()->CreateSubModules(); // as the main window does on the push
+        TKOBUFMXFrameInfo infoView;
+        infoView.SetModule(f.module.GetEnvironment()->Info());
+        infoView.Model2Frame();
+        QCOMPARE(infoView.Memo1->toPlainText(), QString(releaseNotes).replace("\r\n", "\n"));
+    }
+
+    // A package the user does not open now stays offered; the button loads it again.
+    void aDeclinedUpdateStaysOffered()
+    {
+        auto source = std::make_shared<TFakeUpdateSource>();
+        source->key = *KOBUUpdate::DecodePublicKey(demoKeyFile("demo-update-key.pub"));
+        source->files[KOBUUpdate::DescriptionFileName()] = signedDescription("99.1");
+        source->files[QStringLiteral("kobu_99.1_amd64.deb")] = kPackage;
+        KOBUUpdates::Service::TScoped scoped(source);
+        Fixture f;
+        f.frame.NoAutoUpdate = true;
+        QTRY_VERIFY(f.frame.Updater->Offered());
+        f.dialogs->answers.enqueue(mrCancel);
+        f.frame.BtnUpdate->click();
+        QTRY_COMPARE(f.dialogs->messages.size(), 1);
+        QVERIFY(source->opened.isEmpty());
+        QVERIFY(f.frame.BtnUpdate->isVisibleTo(&f.frame));
+        f.frame.BtnUpdate->click();
+        QTRY_COMPARE(source->opened.size(), 1);
+        QCOMPARE(source->fetched.count(QStringLiteral("kobu_99.1_amd64.deb")), 2);
+        QVERIFY(!f.frame.BtnUpdate->isVisibleTo(&f.frame));
+    }
+
+    // Notes that arrive after the login still reach the info model; without a key
+    // nothing is fetched at all.
+    void lateReleaseNotesAndNoKey()
+    {
+        auto source = std::make_shared<TFakeUpdateSource>();
+        source->key = *KOBUUpdate::DecodePublicKey(demoKeyFile("demo-update-key.pub"));
+        KOBUUpdates::Service::TScoped scoped(source);
+        Fixture f;
+        QSignalSpy checked(f.frame.Updater, &TKOBUUpdater::Checked);
+        QVERIFY(checked.wait());
+        f.login(QStringLiteral("4711"), QStringLiteral("pw"));
+        source->files[KOBUUpdate::DescriptionFileName()] = signedDescription("99.2");
+        f.frame.Updater->Check();
+        QVERIFY(checked.wait());
+        QCOMPARE(f.module.GetEnvironment()->EnvModel()->ModelInfo()->ReleaseNotes,
+                 QStringLiteral("Neu in 99.2:\r\n- schneller"));
+
+        source->key.clear();
+        source->fetched.clear();
+        Fixture g;
+        QCOMPARE(source->fetched, QStringList());
+        QVERIFY(g.frame.UpdateBand->isHidden());
     }
 
     void anUnreadableLegacyPasswordCountsAsNone()

@@ -6,10 +6,12 @@
 #include "KOBUModelProjects.h"
 #include "KOBUModelTournament.h"
 #include "KOBUModelTournamentParts.h"
+#include "KOBUModuleObjWContext.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUOpenedShow.h"
 #include "KOBUPersistancyWindows.h"
 #include "KOBUScriptedHandler.h"
+#include "KOBUShowCheckDlg.h"
 #include "KOBUTestSupport.h"
 #include "KOBUUIFMXFrameContextPanels.h"
 #include "KOBUUIFMXFrameTournamentVersion.h"
@@ -24,6 +26,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace {
 
@@ -629,6 +635,8 @@ private slots:
         const TKOBUControllerStackEntry top = f.controller.Scopes().top();
         f.frame->vEdit_Location->setText(QStringLiteral("Neustadt"));
         f.dialogs->answers.enqueue(answer);
+        // The demo show has findings (its addresses have no kind yet): the report's question.
+        f.dialogs->answers.enqueue(1);
 
         f.frame->ButtonDeliverLV->click();
 
@@ -650,6 +658,10 @@ private slots:
         QVERIFY(shown.takeFirst().startsWith(QStringLiteral("Ihre Arbeit an dieser")));
         QCOMPARE(f.dialogs->messages.constFirst().caption,
                  QStringLiteral("KOBU Bearbeitung beenden..."));
+        if (answer == 1) {
+            QVERIFY(!shown.isEmpty());
+            QVERIFY(shown.takeFirst().startsWith(QStringLiteral("Der Prüfbericht meldet ")));
+        }
         QCOMPARE(shown.size(), messages.size());
         for (int i = 0; i < messages.size(); ++i) {
             if (messages[i] == QLatin1String("LOCAL ERROR"))
@@ -669,6 +681,105 @@ private slots:
         }
     }
 
+    // The report groups the findings by area with their counts, errors red and notes grey;
+    // a double click and Enter select the module where the finding is fixed.
+    void reportGroupsAndSelects()
+    {
+        TVersionFixture f;
+        f.fill(QStringLiteral("20250705;20250706"));
+        f.part(1)->SetNumber(1);
+        QList<TKOBUModuleBase *> selected;
+        f.controller.SetDoDisplayChangeSelectModule(
+            [&selected](TKOBUModuleBase *aModule) { selected << aModule; });
+        f.frame->vEdit_Location->setText(QStringLiteral("Neustadt"));
+
+        f.frame->BtnPruefbericht->click();
+        TKOBUShowCheckDlg *report = f.frame->Report();
+        QVERIFY(report && report->isVisible());
+        // The check saw what the view holds.
+        QCOMPARE(f.show.Show->Location, QStringLiteral("Neustadt"));
+
+        const QList<TKOBUShowFinding> &findings = report->Findings();
+        QStringList headings;
+        QStringList expected;
+        for (int i = 0; i < report->TreeFindings->topLevelItemCount(); ++i)
+            headings << report->TreeFindings->topLevelItem(i)->text(0);
+        for (const QString &area : KOBUShowCheckArea::All()) {
+            const auto n =
+                std::count_if(findings.cbegin(), findings.cend(),
+                              [&area](const TKOBUShowFinding &x) { return x.Area == area; });
+            if (n > 0)
+                expected << area + QStringLiteral(" (%1)").arg(n);
+        }
+        QCOMPARE(headings, expected);
+        QVERIFY(headings.contains(QStringLiteral("Adressen (2)")));
+
+        // The second competition numbered 1: an error, selecting that competition's module.
+        QTreeWidgetItem *dayItem = nullptr;
+        QTreeWidgetItem *noteItem = nullptr;
+        for (QTreeWidgetItemIterator it(report->TreeFindings); *it; ++it) {
+            if ((*it)->text(0) == QStringLiteral("Prüfung 1: die Nummer ist mehrfach vergeben."))
+                dayItem = *it;
+            if ((*it)->text(1) == QStringLiteral("Hinweis"))
+                noteItem = *it;
+        }
+        QVERIFY(dayItem && noteItem);
+        QCOMPARE(dayItem->foreground(0).color(),
+                 TKOBUShowCheckDlg::SeverityColour(TKOBUFindingSeverity::Fehler));
+        QCOMPARE(noteItem->foreground(0).color(),
+                 TKOBUShowCheckDlg::SeverityColour(TKOBUFindingSeverity::Hinweis));
+        emit report->TreeFindings->itemDoubleClicked(dayItem, 0);
+        TKOBUModuleBase *partModule =
+            f.show.VersionModule->Parts()->PartList().ItemWithModel(f.part(1));
+        QVERIFY(partModule);
+        QCOMPARE(selected, QList<TKOBUModuleBase *>{partModule});
+
+        // Enter on an address finding selects the address module.
+        for (QTreeWidgetItemIterator it(report->TreeFindings); *it; ++it) {
+            if ((*it)->text(0).startsWith(QStringLiteral("Rechnung: ")))
+                report->TreeFindings->setCurrentItem(*it);
+        }
+        QTest::keyClick(report->TreeFindings, Qt::Key_Return);
+        QCOMPARE(selected.size(), 2);
+        QCOMPARE(selected.constLast(),
+                 static_cast<TKOBUModuleBase *>(f.show.VersionModule->Rechnung()));
+
+        // Fixed in the show, the next check has one finding less.
+        const qsizetype before = findings.size();
+        f.part(1)->SetNumber(2);
+        report->ButtonRecheck->click();
+        QCOMPARE(report->Findings().size(), before - 1);
+
+        // The report goes with its view.
+        const QPointer<TKOBUShowCheckDlg> alive = report;
+        delete f.frame;
+        f.frame = nullptr;
+        QTRY_VERIFY(!alive);
+    }
+
+    // With findings the hand-over asks first; Abbrechen sends nothing.
+    void handOverWithFindingsCancelled()
+    {
+        TVersionFixture f;
+        f.fill(QStringLiteral("20250705;20250706"));
+        f.dialogs->answers.enqueue(1);
+        f.dialogs->answers.enqueue(2);
+        f.frame->ButtonDeliverLV->click();
+        QCOMPARE(*f.log, QStringList{});
+        QCOMPARE(int(f.show.Header->ProjectStatus()), 4);
+        const QStringList shown = f.dialogs->texts();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(1), QStringLiteral("Der Prüfbericht meldet %1 Punkte. Trotzdem an den "
+                                             "Landesverband übergeben?")
+                                  .arg(f.frame->Report()->Findings().size()));
+        QVERIFY(f.frame->Report()->Findings().size() > 1);
+        QCOMPARE(f.dialogs->messages.at(1).caption, QStringLiteral("Prüfbericht"));
+        QVERIFY(f.dialogs->messages.at(1).withCancel);
+        QVERIFY(f.frame->Report()->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(f.drops.size(), 0);
+    }
+
     void aSecondClickWhileTheQuestionIsOpenIsIgnored()
     {
         TVersionFixture f;
@@ -677,7 +788,8 @@ private slots:
         f.fill(QStringLiteral("20250705;20250706"));
         dialogs->frame = f.frame;
         f.frame->DeliverProjectToLV();
-        QCOMPARE(dialogs->messages.size(), 1);
+        // The hand-over question and the report's question.
+        QCOMPARE(dialogs->messages.size(), 2);
         QCOMPARE(f.remote.Texts(QStringLiteral("SAVE")).size(), 2);
         QTRY_COMPARE(f.drops.size(), 1);
         // Once it has ended, the button works again.

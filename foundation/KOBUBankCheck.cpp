@@ -1,9 +1,9 @@
-#include "SyncBankCheck.h"
+#include "KOBUBankCheck.h"
 
 #include <QHash>
 #include <QLocale>
 
-namespace SyncBankCheck {
+namespace KOBUBankCheck {
 
 namespace {
 
@@ -114,4 +114,4 @@ QString GermanBankCode(const QString &aNormalisedIban)
     return aNormalisedIban.startsWith(QStringLiteral("DE")) ? aNormalisedIban.mid(4, 8) : QString();
 }
 
-} // namespace SyncBankCheck
+} // namespace KOBUBankCheck
