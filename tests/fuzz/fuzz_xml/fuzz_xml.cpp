@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -92,31 +93,43 @@ void valueLists(const QString &aText)
 void storedTokens(TBasicInformationFactory &aFactory, const QString &aText)
 {
     TInformationParamList params(nullptr, &aFactory);
+    bool read = true;
     try {
         params.SetAsStorage(aText);
+    } catch (const EKOBUError &) {
+        read = false;
+    }
+    if (read) {
+        // What the program stored must read (an error here is a finding too).
         const QString stored = params.AsStorage();
         TInformationParamList back(nullptr, &aFactory);
         back.SetAsStorage(stored);
         check(back.AsStorage() == stored, "parameter list", stored, back.AsStorage());
-    } catch (const EKOBUError &) {
     }
 
+    std::unique_ptr<TBasicInformationInstance> instance;
     try {
-        const auto instance = aFactory.CreateInformationInstance(aText);
+        instance = aFactory.CreateInformationInstance(aText);
+    } catch (const EKOBUError &) {
+    }
+    if (instance) {
         const QString stored = instance->AsString();
         const auto back = aFactory.CreateInformationInstance(stored);
         check(back->AsString() == stored, "instance", stored, back->AsString());
-    } catch (const EKOBUError &) {
     }
 
+    TBasicInformationInstanceList list(&aFactory);
+    read = true;
     try {
-        TBasicInformationInstanceList list(&aFactory);
         list.SetAsStorageXML(aText);
+    } catch (const EKOBUError &) {
+        read = false;
+    }
+    if (read) {
         const QString stored = list.AsStorageXML();
         TBasicInformationInstanceList back(&aFactory);
         back.SetAsStorageXML(stored);
         check(back.AsStorageXML() == stored, "instance list", stored, back.AsStorageXML());
-    } catch (const EKOBUError &) {
     }
 }
 
