@@ -295,13 +295,7 @@ void TKOBUMainDlg::resizeEvent(QResizeEvent *event)
 
 void TKOBUMainDlg::SetProgress(int aPosition)
 {
-    fProgress->setValue(aPosition);
-    const char *colour = aPosition < 25   ? "lime"
-                         : aPosition < 50 ? "yellow"
-                         : aPosition < 75 ? "orange"
-                                          : "red";
-    fProgress->setStyleSheet(
-        QStringLiteral("QProgressBar::chunk { background: %1; }").arg(QLatin1String(colour)));
+    KOBUSetProgress(fProgress, aPosition);
 }
 
 void TKOBUMainDlg::ProcessMessages()
@@ -716,8 +710,13 @@ void TKOBUMainDlg::SelectModule(TKOBUModuleBase *aModule)
 
 void TKOBUMainDlg::ReceiveNotification(int)
 {
-    if (!FController->Scopes().isEmpty())
-        ShowModules(FController->Scopes().top().Module);
+    if (FController->Scopes().isEmpty())
+        return;
+    // The item on which the user stands stays current in the rebuilt list.
+    const QPointer<TKOBUModuleBase> current = ItemModule(ItemIndex());
+    ShowModules(FController->Scopes().top().Module);
+    if (current)
+        SetItemIndex(IndexOfModule(current));
 }
 
 bool TKOBUMainDlg::FormCloseQuery()

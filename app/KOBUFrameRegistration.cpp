@@ -18,6 +18,8 @@
 #include "KOBUUIFMXFrameSettings.h"
 #include "KOBUUIFMXFrameText.h"
 #include "KOBUUIFMXFrameTournamentFees.h"
+#include "KOBUUIFMXFrameTournamentPart.h"
+#include "KOBUUIFMXFrameTournamentParts.h"
 #include "KOBUUIFMXFrameTournamentVersion.h"
 #include "KOBUUIHandlerFMX.h"
 
@@ -44,4 +46,8 @@ void RegisterFrames()
     registry.Add(&TKOBUModuleTournamentOfficials::staticMetaObject,
                  FrameClassOf<TKOBUFMXFrameOfficials>());
     registry.Add(&TKOBUModuleTournamentText::staticMetaObject, FrameClassOf<TKOBUFMXFrameText>());
+    registry.Add(&TKOBUModuleTournamentParts::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameTournamentParts>());
+    registry.Add(&TKOBUModuleTournamentPart::staticMetaObject,
+                 FrameClassOf<TKOBUFMXFrameTournamentPart>());
 }

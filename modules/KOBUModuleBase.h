@@ -178,6 +178,19 @@ public:
         return i + 1;
     }
 
+    // Puts the modules into aOrder, which must hold exactly the list's modules, each once;
+    // anything else raises an error and leaves the order as it was.
+    void Reorder(const QList<T *> &aOrder)
+    {
+        bool same = aOrder.size() == flist.size();
+        for (qsizetype i = 0; same && i < aOrder.size(); ++i)
+            same = flist.contains(aOrder[i]) && aOrder.indexOf(aOrder[i]) == i;
+        if (!same)
+            throw EKOBUError(
+                QStringLiteral("Die neue Reihenfolge enthält nicht genau die Module der Liste"));
+        flist = aOrder;
+    }
+
     // The module with the highest index that holds aModel among its models, or none.
     T *ItemWithModel(const TKOBUModelBase *aModel) const
     {

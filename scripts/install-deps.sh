@@ -11,6 +11,7 @@ packages=(
     fonts-liberation2
     libqt6sql6-psql postgresql
     dpkg-dev file
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,12 +52,71 @@ bool flag(const QJsonObject &aObject, const QString &aKey)
            t == QStringLiteral("-1") || t == QStringLiteral("1");
 }
 
-QString model(const QJsonObject &aObject, const QString &aKey)
+constexpr int kMaxModelDepth = 64;
+const QString kFilePrefix = QStringLiteral("@file:");
+
+// The text of the file an "@file:NAME" value names. NAME is relative to the seed folder
+// and must stay inside it: absolute names, "..", and symbolic links leading out are
+// refused.
+QString fileValue(const QString &aFolder, const QString &aName)
+{
+    const auto refuse = [&](const QString &aWhy) {
+        throw ESeedError(QStringLiteral("\"@file:%1\": %2").arg(aName, aWhy));
+    };
+    if (aName.isEmpty() || QDir::isAbsolutePath(aName) || aName.startsWith(u'\\') ||
+        aName.contains(u':'))
+        refuse(QStringLiteral("only a file inside the seed folder may be named"));
+    if (aName.split(u'/').contains(QStringLiteral("..")) ||
+        aName.split(u'\\').contains(QStringLiteral("..")))
+        refuse(QStringLiteral("\"..\" is not allowed"));
+    const QString root = QFileInfo(aFolder).canonicalFilePath();
+    const QFileInfo info(QDir(aFolder).filePath(aName));
+    const QString target = info.canonicalFilePath();
+    if (target.isEmpty() || !info.isFile())
+        refuse(QStringLiteral("no such file"));
+    if (root.isEmpty() || !target.startsWith(root + u'/'))
+        refuse(QStringLiteral("the file lies outside the seed folder"));
+    QFile file(target);
+    if (file.size() > kMaxSeedFileBytes)
+        refuse(QStringLiteral("file too large"));
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(file.errorString());
+    return QString::fromUtf8(file.readAll());
+}
+
+// aValue with every string "@file:NAME" inside it replaced by the text of that file.
+QJsonValue withFiles(const QString &aFolder, const QJsonValue &aValue, int aDepth = 0)
+{
+    if (aDepth > kMaxModelDepth)
+        throw ESeedError(QStringLiteral("a model is nested too deeply"));
+    if (aValue.isString()) {
+        const QString s = aValue.toString();
+        return s.startsWith(kFilePrefix) ? QJsonValue(fileValue(aFolder, s.mid(kFilePrefix.size())))
+                                         : aValue;
+    }
+    if (aValue.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &v : aValue.toArray())
+            out.append(withFiles(aFolder, v, aDepth + 1));
+        return out;
+    }
+    if (aValue.isObject()) {
+        QJsonObject out = aValue.toObject();
+        for (auto it = out.begin(); it != out.end(); ++it)
+            it.value() = withFiles(aFolder, it.value(), aDepth + 1);
+        return out;
+    }
+    return aValue;
+}
+
+// A model as the server stores it: compact JSON, "@file:" values read in.
+QString model(const QString &aFolder, const QJsonObject &aObject, const QString &aKey)
 {
     const QJsonValue v = aObject.value(aKey);
     if (!v.isObject())
         throw ESeedError(QStringLiteral("\"%1\" must be a JSON object").arg(aKey));
-    return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(withFiles(aFolder, v).toObject()).toJson(QJsonDocument::Compact));
 }
 
 QStringList keys(const QJsonObject &aObject, const QString &aKey)
@@ -67,7 +127,8 @@ QStringList keys(const QJsonObject &aObject, const QString &aKey)
     return out;
 }
 
-void importSection(TSyncStore &aStore, const QString &aSection, const QJsonObject &e)
+void importSection(TSyncStore &aStore, const QString &aFolder, const QString &aSection,
+                   const QJsonObject &e)
 {
     if (aSection == QStringLiteral("users")) {
         const QString login = text(e, QStringLiteral("login"));
@@ -96,19 +157,20 @@ void importSection(TSyncStore &aStore, const QString &aSection, const QJsonObjec
         }
     } else if (aSection == QStringLiteral("prepared")) {
         aStore.SetPreparedShow(number(e, QStringLiteral("project")),
-                               model(e, QStringLiteral("show")));
+                               model(aFolder, e, QStringLiteral("show")));
     } else if (aSection == QStringLiteral("templates")) {
         const QString typ = text(e, QStringLiteral("typ"));
         if (typ != QStringLiteral("CTOU") && typ != QStringLiteral("CTOUP"))
             throw ESeedError(
                 QStringLiteral("a template is of type CTOU or CTOUP, not %1").arg(typ));
-        aStore.PutTemplate(typ, text(e, QStringLiteral("key")), model(e, QStringLiteral("model")));
+        aStore.PutTemplate(typ, text(e, QStringLiteral("key")),
+                           model(aFolder, e, QStringLiteral("model")));
     } else if (aSection == QStringLiteral("catalogues")) {
         const QString from = text(e, QStringLiteral("validFrom"));
         const QDate validFrom = QDate::fromString(from, QStringLiteral("yyyyMMdd"));
         if (from.size() != 8 || !validFrom.isValid())
             throw ESeedError(QStringLiteral("\"validFrom\" must be a date yyyymmdd"));
-        const QString stored = model(e, QStringLiteral("model"));
+        const QString stored = model(aFolder, e, QStringLiteral("model"));
         // The server serves a catalogue from validFrom on, while clients key it and show its
         // validity by its own "from": both must name the same day.
         const QJsonObject catalogue = e.value(QStringLiteral("model")).toObject();
@@ -122,10 +184,11 @@ void importSection(TSyncStore &aStore, const QString &aSection, const QJsonObjec
                     .arg(name, from, modelFrom));
         aStore.PutCatalogue(from, stored);
     } else if (aSection == QStringLiteral("valueObjects")) {
-        aStore.PutValueObject(text(e, QStringLiteral("key")), model(e, QStringLiteral("model")));
+        aStore.PutValueObject(text(e, QStringLiteral("key")),
+                              model(aFolder, e, QStringLiteral("model")));
     } else if (aSection == QStringLiteral("settings")) {
         aStore.PutTournamentSettings(int(number(e, QStringLiteral("lv"))),
-                                     model(e, QStringLiteral("model")));
+                                     model(aFolder, e, QStringLiteral("model")));
     } else if (aSection == QStringLiteral("officials")) {
         const QJsonObject person = e.value(QStringLiteral("person")).toObject();
         QList<QPair<int, int>> quali;
@@ -133,7 +196,7 @@ void importSection(TSyncStore &aStore, const QString &aSection, const QJsonObjec
             quali.append({int(number(q.toObject(), QStringLiteral("f"))),
                           int(number(q.toObject(), QStringLiteral("q")))});
         aStore.PutOfficial(text(person, QStringLiteral("PartnerID")),
-                           model(e, QStringLiteral("person")),
+                           model(aFolder, e, QStringLiteral("person")),
                            text(person, QStringLiteral("LastName")),
                            text(person, QStringLiteral("FirstName")), quali);
     } else if (aSection == QStringLiteral("banks")) {
@@ -146,7 +209,7 @@ void importSection(TSyncStore &aStore, const QString &aSection, const QJsonObjec
 }
 
 // Saved shows are added only to projects without any, so a second import adds none.
-void importVersions(TSyncStore &aStore, const QJsonArray &aEntries)
+void importVersions(TSyncStore &aStore, const QString &aFolder, const QJsonArray &aEntries)
 {
     QSet<qint64> seeded;
     for (const QJsonValue &v : aEntries) {
@@ -161,7 +224,7 @@ void importVersions(TSyncStore &aStore, const QJsonArray &aEntries)
             throw ESeedError(QStringLiteral("entry %1: no project %2").arg(i + 1).arg(id));
         if (seeded.contains(id))
             aStore.AddVersion(id, text(e, QStringLiteral("time")), text(e, QStringLiteral("owner")),
-                              model(e, QStringLiteral("show")));
+                              model(aFolder, e, QStringLiteral("show")));
     }
 }
 
@@ -216,13 +279,14 @@ bool ImportFolder(TSyncStore &aStore, const QString &aFolder, QString *aError, Q
                         continue;
                     if (section == QStringLiteral("versions")) {
                         where = name + QStringLiteral(", versions");
-                        importVersions(aStore, entries);
+                        importVersions(aStore, dir.absolutePath(), entries);
                     } else {
                         for (qsizetype i = 0; i < entries.size(); ++i) {
                             where = QStringLiteral("%1, %2 entry %3").arg(name, section).arg(i + 1);
                             if (!entries.at(i).isObject())
                                 throw ESeedError(QStringLiteral("an entry is a JSON object"));
-                            importSection(aStore, section, entries.at(i).toObject());
+                            importSection(aStore, dir.absolutePath(), section,
+                                          entries.at(i).toObject());
                         }
                     }
                     if (aLog)

@@ -265,9 +265,17 @@ QString TKOBUWidgetDialogService::OpenFileName(const QString &aCaption, const QS
 }
 
 QString TKOBUWidgetDialogService::SaveFileName(const QString &aCaption, const QString &aDir,
-                                               const QString &aFilter)
+                                               const QString &aFilter,
+                                               const QString &aDefaultSuffix)
 {
-    return QFileDialog::getSaveFileName(KOBUDialogs::Owner(), aCaption, aDir, aFilter);
+    QFileDialog dialog(KOBUDialogs::Owner(), aCaption, aDir, aFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(aDefaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 int TKOBUWidgetDialogService::PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor,

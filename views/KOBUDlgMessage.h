@@ -96,8 +96,10 @@ public:
     // ("Name (*.ext)") that is selected when the dialog opens.
     virtual QString OpenFileName(const QString &aCaption, const QString &aDir,
                                  const QString &aFilter, const QString &aInitialFilter = {}) = 0;
+    // aDefaultSuffix is added to a name typed without one. Asks nothing about an existing
+    // file: the caller does, in the program's own words.
     virtual QString SaveFileName(const QString &aCaption, const QString &aDir,
-                                 const QString &aFilter) = 0;
+                                 const QString &aFilter, const QString &aDefaultSuffix = {}) = 0;
     // The popup beside aAnchor (see TKOBUPopupDlg): mrYes, mrOk, mrCancel or mrNone.
     virtual int PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth) = 0;
 };
@@ -111,8 +113,8 @@ public:
     void AlertDlg(const QString &aText, const QString &aCaption) override;
     QString OpenFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
                          const QString &aInitialFilter) override;
-    QString SaveFileName(const QString &aCaption, const QString &aDir,
-                         const QString &aFilter) override;
+    QString SaveFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
+                         const QString &aDefaultSuffix) override;
     int PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth) override;
 };
 

@@ -287,6 +287,16 @@ int TKOBUGrid::ColumnWidth(int aCol) const
     return aCol >= 0 && aCol < ColumnCount() && !isColumnHidden(aCol) ? columnWidth(aCol) : 0;
 }
 
+void TKOBUGrid::FitColumnWidths(const QList<int> &aCols)
+{
+    for (int col : aCols) {
+        if (col < 0 || col >= ColumnCount() || isColumnHidden(col))
+            continue;
+        const int needed = qMax(sizeHintForColumn(col), horizontalHeader()->sectionSizeHint(col));
+        setColumnWidth(col, qMax(fColumns[col].Width, needed));
+    }
+}
+
 void TKOBUGrid::SetColumnItems(int aCol, const QStringList &aItems)
 {
     if (aCol >= 0 && aCol < ColumnCount())
@@ -372,6 +382,14 @@ int TKOBUGrid::SelectedRow() const
     const QModelIndex current = currentIndex();
     return current.isValid() && selectionModel()->isSelected(current) ? current.row()
                                                                       : selected.first().row();
+}
+
+void TKOBUGrid::SetCellEditable(int aRow, int aCol, bool aEditable)
+{
+    QTableWidgetItem *it = item(aRow, aCol);
+    if (!it || aCol < 0 || aCol >= ColumnCount())
+        return;
+    it->setFlags(aEditable ? itemFlags(aCol) : itemFlags(aCol) & ~Qt::ItemIsEditable);
 }
 
 void TKOBUGrid::SetCellBackground(int aRow, int aCol, const QColor &aColor)

@@ -78,6 +78,10 @@ public:
     void SetColumnWidth(int aCol, int aWidth);
     // The column's width; 0 while it is hidden.
     int ColumnWidth(int aCol) const;
+    // Widens each of the shown columns aCols to what its header and the rows in view need
+    // (a 40-pixel column cannot show "DRE" at 16 pixels); never below its set width, and
+    // a hidden column stays hidden.
+    void FitColumnWidths(const QList<int> &aCols);
     // The choices of a combo column or the completer's words of a text column; for the
     // next editor opened.
     void SetColumnItems(int aCol, const QStringList &aItems);
@@ -95,6 +99,9 @@ public:
     void SetRowObject(int aRow, QObject *aObject);
     // The row of the selected cell (the current one when several are), or -1.
     int SelectedRow() const;
+    // Whether one cell can be edited, within what its column allows (a column that is not
+    // editable stays so). Kept until the row is filled anew.
+    void SetCellEditable(int aRow, int aCol, bool aEditable);
 
     // An invalid colour gives the cell its normal background back.
     void SetCellBackground(int aRow, int aCol, const QColor &aColor);

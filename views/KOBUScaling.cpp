@@ -28,7 +28,22 @@ double designValue(const QWidget *w, const char *aDesign, const char *aApplied, 
     return aCurrent;
 }
 
-void scaleFont(QWidget *w, double aFactor, bool aContainer)
+// The product of the factors of every scale container at or above aWidget.
+double effectiveFactor(const QWidget *aWidget)
+{
+    double factor = 1.0;
+    for (const QWidget *w = aWidget; w; w = w->parentWidget()) {
+        const QVariant own = w->property(kFactor);
+        if (own.isValid())
+            factor *= own.toDouble();
+    }
+    return factor;
+}
+
+// aOuter: the factor that reaches a container from the containers above it (1 for the
+// outermost). An inherited font of a nested container already carries aOuter, so its
+// design value is the inherited size without it.
+void scaleFont(QWidget *w, double aFactor, bool aContainer, double aOuter)
 {
     if (!aContainer && !w->testAttribute(Qt::WA_SetFont))
         return;
@@ -37,7 +52,9 @@ void scaleFont(QWidget *w, double aFactor, bool aContainer)
     const double current = pixels ? font.pixelSize() : font.pointSizeF();
     if (current <= 0)
         return;
-    const double design = designValue(w, kFontDesign, kFontApplied, current);
+    const double inherited =
+        aContainer && !w->testAttribute(Qt::WA_SetFont) && aOuter > 0 ? current / aOuter : current;
+    const double design = designValue(w, kFontDesign, kFontApplied, inherited);
     if (pixels)
         font.setPixelSize(qMax(1, int(std::lround(design * aFactor))));
     else
@@ -65,15 +82,22 @@ void scaleFixedSize(QWidget *w, double aFactor)
     }
 }
 
-// Scales aWidget and everything below it; aContainerRoot when aWidget is the container.
-void scaleTree(QWidget *aWidget, double aFactor, bool aContainerRoot)
+// Scales aWidget and everything below it by aFactor; aContainerRoot when aWidget is a
+// container, reached with aOuter from the containers above it. A container below
+// multiplies its own factor in.
+void scaleTree(QWidget *aWidget, double aFactor, bool aContainerRoot, double aOuter)
 {
-    scaleFont(aWidget, aFactor, aContainerRoot);
+    scaleFont(aWidget, aFactor, aContainerRoot, aOuter);
     scaleFixedSize(aWidget, aFactor);
     // A parent's font reaches its children only after the parent's own change; they
     // follow in tree order.
-    for (QWidget *child : aWidget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        scaleTree(child, aFactor, false);
+    for (QWidget *child : aWidget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QVariant own = child->property(kFactor);
+        if (own.isValid())
+            scaleTree(child, aFactor * own.toDouble(), true, aFactor);
+        else
+            scaleTree(child, aFactor, false, aOuter);
+    }
 }
 
 } // namespace
@@ -85,7 +109,8 @@ void SetScale(QWidget *aContainer, double aFactor)
     if (!aContainer || !(aFactor > 0) || !std::isfinite(aFactor))
         return;
     aContainer->setProperty(kFactor, aFactor);
-    scaleTree(aContainer, aFactor, true);
+    const double outer = effectiveFactor(aContainer->parentWidget());
+    scaleTree(aContainer, outer * aFactor, true, outer);
 }
 
 double Scale(const QWidget *aContainer)
@@ -96,10 +121,11 @@ double Scale(const QWidget *aContainer)
 
 void Rescale(QWidget *aWidget)
 {
-    for (QWidget *w = aWidget; w; w = w->parentWidget()) {
-        const QVariant factor = w->property(kFactor);
-        if (factor.isValid()) {
-            scaleTree(aWidget, factor.toDouble(), w == aWidget);
+    for (const QWidget *w = aWidget; w; w = w->parentWidget()) {
+        if (w->property(kFactor).isValid()) {
+            const bool root = w == aWidget;
+            scaleTree(aWidget, effectiveFactor(aWidget), root,
+                      root ? effectiveFactor(aWidget->parentWidget()) : 1.0);
             return;
         }
     }

@@ -17,22 +17,25 @@ class QWidget;
 // it applied, so a value that differs from that was set by the program since and
 // becomes the new design value (a control that resets its height when it loads keeps
 // being scaled).
+// A scale container inside another multiplies their factors: a view that shows itself
+// smaller on some screens is a container of its own inside the data area.
 namespace KOBUScaling {
 
 // Makes aContainer a scale container with aFactor (> 0; other factors are ignored) and
 // applies it to its whole subtree.
 void SetScale(QWidget *aContainer, double aFactor);
 
-// The factor of aContainer; 1 for a widget that never was given one.
+// The factor of aContainer itself (not multiplied with the containers above it); 1 for a
+// widget that never was given one.
 double Scale(const QWidget *aContainer);
 
-// Applies the factor of the nearest scale container at or above aWidget to aWidget's
+// Applies the factors of the scale containers at or above aWidget (multiplied) to aWidget's
 // subtree; for widgets created or refilled after the last SetScale. Nothing outside a
 // container.
 void Rescale(QWidget *aWidget);
 
-// Gives aWidget aFont as its new design font and applies the factor of the nearest scale
-// container to it (a design value that happens to equal the size applied before is taken
+// Gives aWidget aFont as its new design font and applies the factor of the scale
+// containers above it (a design value that happens to equal the size applied before is taken
 // as new, too).
 void SetDesignFont(QWidget *aWidget, const QFont &aFont);
 

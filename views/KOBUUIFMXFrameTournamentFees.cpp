@@ -54,18 +54,6 @@ bool lowerRates(TDateTime aDay)
     return aDay != 0 && day >= first && day <= last;
 }
 
-QPushButton *sideButton(const QString &aName, const QString &aCaption, const QString &aPicture,
-                        QWidget *aParent)
-{
-    auto *button = new QPushButton(aParent);
-    button->setObjectName(aName);
-    button->setIcon(KOBUCaptions::PictureIcon(aPicture));
-    button->setIconSize(QSize(24, 24));
-    button->setFixedHeight(40);
-    KOBUCaptions::SetMiniHTMLCaption(button, aCaption);
-    return button;
-}
-
 } // namespace
 
 TKOBUFMXFrameTournamentFees::TKOBUFMXFrameTournamentFees(QWidget *AOwner)
@@ -107,14 +95,16 @@ TKOBUFMXFrameTournamentFees::TKOBUFMXFrameTournamentFees(QWidget *AOwner)
     connect(FeesGrid, &TKOBUGrid::EditingEnded, this,
             &TKOBUFMXFrameTournamentFees::FeesGridEditingEnded);
 
-    BtnNewFee = sideButton(QStringLiteral("BtnNewFee"),
-                           QStringLiteral("<p><FONT  size=\"12\" face=\"Arial Rounded MT "
-                                          "Bold\">neue Zeile   </FONT></p>"),
-                           QStringLiteral("Plus.png"), PanelData);
-    BtnDeleteFee = sideButton(QStringLiteral("BtnDeleteFee"),
-                              QStringLiteral("<p><FONT  size=\"12\" face=\"Arial Rounded MT "
-                                             "Bold\">Zeile löschen   </FONT></p>"),
-                              QStringLiteral("MinusRed.png"), PanelData);
+    BtnNewFee =
+        KOBUCaptions::SideButton(QStringLiteral("BtnNewFee"),
+                                 QStringLiteral("<p><FONT  size=\"12\" face=\"Arial Rounded MT "
+                                                "Bold\">neue Zeile   </FONT></p>"),
+                                 QStringLiteral("Plus.png"), PanelData);
+    BtnDeleteFee =
+        KOBUCaptions::SideButton(QStringLiteral("BtnDeleteFee"),
+                                 QStringLiteral("<p><FONT  size=\"12\" face=\"Arial Rounded MT "
+                                                "Bold\">Zeile löschen   </FONT></p>"),
+                                 QStringLiteral("MinusRed.png"), PanelData);
     cbMwSt = new QCheckBox(QStringLiteral("MwSt. einblenden"), PanelData);
     cbMwSt->setObjectName(QStringLiteral("cbMwSt"));
     LabelInfo = new QLabel(kExplanation, PanelData);

@@ -1,5 +1,6 @@
 #include "KOBUUIFMXFrameTournamentVersion.h"
 
+#include "KOBUCaptions.h"
 #include "KOBUClock.h"
 #include "KOBUCompEdit.h"
 #include "KOBUDlgMessage.h"
@@ -8,8 +9,10 @@
 #include "KOBUModelTournament.h"
 #include "KOBUModuleVersions.h"
 #include "KOBUPersistancyHandler.h"
+#include "KOBUPublication.h"
 #include "KOBUShowCheckDlg.h"
 #include "KOBUUIFMXFrameContextPanels.h"
+#include "KOBUVeroeffentlichungDlg.h"
 #include "KOBUViewsLogging.h"
 
 #include <QBoxLayout>
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -170,6 +174,19 @@ TKOBUFMXFrameTournamentVersion::TKOBUFMXFrameTournamentVersion(QWidget *AOwner)
         header->insertWidget(header->indexOf(ButtonDeliverLV) + 1, BtnPruefbericht);
     connect(BtnPruefbericht, &QPushButton::clicked, this,
             &TKOBUFMXFrameTournamentVersion::BtnPruefberichtClick);
+    BtnAusschreibung = new QPushButton(PanelHeader);
+    BtnAusschreibung->setObjectName(QStringLiteral("BtnAusschreibung"));
+    BtnAusschreibung->setIcon(KOBUCaptions::PictureIcon(QStringLiteral("Document2.png")));
+    KOBUCaptions::SetMiniHTMLCaption(BtnAusschreibung,
+                                     QStringLiteral("<p><FONT  size=\"12\" face=\"Arial Rounded "
+                                                    "MT Bold\">Text Anzeigen   </FONT></p>"));
+    if (auto *header = qobject_cast<QBoxLayout *>(PanelHeader->layout()))
+        header->addWidget(BtnAusschreibung);
+    connect(BtnAusschreibung, &QPushButton::clicked, this,
+            &TKOBUFMXFrameTournamentVersion::BtnAusschreibungClick);
+    ShowPublicationDlg = [](TKobuVeroeffentlichungDlg &aDlg) {
+        aDlg.exec();
+    };
 
     ScrollBox = new QScrollArea(PanelData);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
@@ -725,4 +742,49 @@ void TKOBUFMXFrameTournamentVersion::DeliverProjectToLV()
     TKOBUController *controller = Controller();
     if (controller && controller->Scopes().size() > 1 && controller->DoDisplayChangeDropScope())
         controller->DoDisplayChangeDropScope()(controller->Scopes().pop());
+}
+
+void TKOBUFMXFrameTournamentVersion::SetProgress(int aPosition)
+{
+    KOBUSetProgress(KOBUMainProgress(this), aPosition);
+    // Repaints only: a click or a frame switch now could drop the show under the merge.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TKOBUFMXFrameTournamentVersion::BtnAusschreibungClick()
+{
+    if (ButtonClicked) {
+        ShowMsgDlg(QStringLiteral("Ich arbeite noch, bitte warten..."));
+        return;
+    }
+    ButtonClicked = true;
+    const auto reset = qScopeGuard([this] {
+        ButtonClicked = false;
+        KOBUSetProgress(KOBUMainProgress(this), 0);
+    });
+    try {
+        SetProgress(30);
+        ButtonSaveClick();
+        SetProgress(50);
+        THvkKobuTournamentData *T = Tournament();
+        if (!T)
+            return;
+        const TKOBUPublication publication =
+            BuildPublicationHTML(T, [this](int aPosition) { SetProgress(aPosition); });
+        if (!publication.Ok()) {
+            ShowMsgDlg(publication.Error);
+            return;
+        }
+        QPointer<TKobuVeroeffentlichungDlg> dlg = new TKobuVeroeffentlichungDlg(window());
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        dlg->SetHTML(publication.HTML);
+        dlg->PdfTitle = QStringLiteral("Ausschreibung ") + T->VANummer;
+        SetProgress(0);
+        if (ShowPublicationDlg)
+            ShowPublicationDlg(*dlg);
+        if (dlg)
+            dlg->deleteLater();
+    } catch (const std::exception &e) {
+        ShowMsgDlg(errorText(e), false, QStringLiteral("Fehler..."));
+    }
 }

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -25,6 +27,7 @@ class TKOBUModelProjectHeader;
 class TKOBUModuleTournamentHeader;
 class TKOBUPropertyLabel;
 class TKOBUTextEdit;
+class TKobuVeroeffentlichungDlg;
 
 // The calendar of the show days. Qt's calendar selects one date only, so the show days
 // carry a date text format instead, and every cell is drawn from its date's format: the
@@ -80,6 +83,15 @@ public:
     // click while a hand-over runs is ignored.
     void DeliverProjectToLV() override;
 
+    // "Text Anzeigen": saves the show, merges its announcement form and shows the result
+    // in the publication dialog. A click while that runs (or the dialog is open) is
+    // answered "Ich arbeite noch, bitte warten...". The main window's progress shows the
+    // steps; its repaints take no user input. A show without a form, or a broken form, is
+    // told after the save. Flag and progress are reset on every way out.
+    void BtnAusschreibungClick();
+    // Shows the publication dialog modally; tests replace it.
+    std::function<void(TKobuVeroeffentlichungDlg &)> ShowPublicationDlg;
+
     // A date clicked in the calendar: removes a show day, or adds one in date order (at
     // most MaxDays). Updates the calendar, the date texts and the closing date's bounds;
     // the show is written at the next Frame2Model.
@@ -111,6 +123,7 @@ public:
     // The first master model above aModel that is a project header, or none.
     static TKOBUModelProjectHeader *FindProjectHeader(const TKOBUModelBase *aModel);
 
+    QPushButton *BtnAusschreibung = nullptr;
     QScrollArea *ScrollBox = nullptr;
     TKOBUPropertyLabel *vLabelVerband = nullptr;
     TKOBUPropertyLabel *VLabelVANumber = nullptr;
@@ -150,6 +163,8 @@ private:
     // The bounds of the closing date from the first show day and the late-entry state;
     // none without a day.
     void SetClosingDateBounds(bool aLateEntry);
+    // The main window's progress at aPosition, repainted without user input.
+    void SetProgress(int aPosition);
     // The list as a storage string ("yyyymmdd;yyyymmdd").
     QString DaysStorageString() const;
 

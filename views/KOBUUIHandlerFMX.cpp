@@ -54,6 +54,25 @@ TKOBUController::TBusyScope::~TBusyScope()
         emit fController->BusyEnded();
 }
 
+QProgressBar *KOBUMainProgress(const QWidget *aWidget)
+{
+    return aWidget ? aWidget->window()->findChild<QProgressBar *>(QStringLiteral("MyProgress"))
+                   : nullptr;
+}
+
+void KOBUSetProgress(QProgressBar *aBar, int aPosition)
+{
+    if (!aBar)
+        return;
+    aBar->setValue(aPosition);
+    const char *colour = aPosition < 25   ? "lime"
+                         : aPosition < 50 ? "yellow"
+                         : aPosition < 75 ? "orange"
+                                          : "red";
+    aBar->setStyleSheet(
+        QStringLiteral("QProgressBar::chunk { background: %1; }").arg(QLatin1String(colour)));
+}
+
 TKOBUFMXFrame::TKOBUFMXFrame(QWidget *AOwner)
     : QWidget(AOwner)
 {

@@ -124,6 +124,12 @@ private:
     int fBusy = 0;
 };
 
+// The main window's progress panel ("MyProgress") of the window aWidget is shown in, or
+// none.
+QProgressBar *KOBUMainProgress(const QWidget *aWidget);
+// Shows aPosition (0..100) on aBar in the colour of its range: lime, yellow, orange, red.
+void KOBUSetProgress(QProgressBar *aBar, int aPosition);
+
 // Base of every view: bound to one module, it moves data between its bound controls
 // and the module's models and offers the save and hand-over buttons.
 class TKOBUFMXFrame : public QWidget

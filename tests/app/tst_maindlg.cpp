@@ -500,6 +500,9 @@ private slots:
         scope->children[0]->Notify(107);
         QCOMPARE(dlg->ItemCount(), 4);
         QCOMPARE(dlg->ItemText(3), QStringLiteral("Neu"));
+        // The rebuilt list stands on the same module, without selecting it again.
+        QCOMPARE(dlg->ItemModule(dlg->ItemIndex()), scope->children[2].get());
+        QCOMPARE(scope->children[2]->selected, 1);
     }
 
     // The list from the top: "Allgemeine Daten", Turnier, "Texte", Ausschreibung, Sonstiges.

@@ -24,9 +24,29 @@ QJsonArray section(const QString &aFile, const QString &aSection)
     return demoFile(aFile).value(aSection).toArray();
 }
 
+// A value with its "@file:NAME" strings replaced by the demo file's text, as the server's
+// seed import does.
+QJsonValue withFiles(const QJsonValue &aValue)
+{
+    if (aValue.isString() && aValue.toString().startsWith(QStringLiteral("@file:"))) {
+        QFile file(QDir(QStringLiteral(KOBU_DEMO_DIR)).filePath(aValue.toString().mid(6)));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EKOBUError(QStringLiteral("Demodaten fehlen: ") + file.fileName());
+        return QString::fromUtf8(file.readAll());
+    }
+    if (aValue.isObject()) {
+        QJsonObject out = aValue.toObject();
+        for (auto it = out.begin(); it != out.end(); ++it)
+            it.value() = withFiles(it.value());
+        return out;
+    }
+    return aValue;
+}
+
 QString text(const QJsonValue &aModel)
 {
-    return QString::fromUtf8(QJsonDocument(aModel.toObject()).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(withFiles(aModel).toObject()).toJson(QJsonDocument::Compact));
 }
 
 QString field(const QJsonValue &aEntry, const char *aName)

@@ -4,8 +4,12 @@
 
 #include "KOBUModuleBase.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QSet>
+#include <QTest>
 
 namespace {
 
@@ -47,12 +51,13 @@ TKOBURecordingDialogs::Guard::Guard()
 {}
 
 int TKOBURecordingDialogs::MessageDlg(const QString &aText, bool aWithCancel,
-                                      const QString &aCaption, bool)
+                                      const QString &aCaption, bool aIgnoreKeys)
 {
     Message m;
     m.text = aText;
     m.caption = aCaption;
     m.withCancel = aWithCancel;
+    m.ignoreKeys = aIgnoreKeys;
     m.thread = QThread::currentThread();
     messages.append(m);
     return answers.isEmpty() ? mrOk : answers.dequeue();
@@ -75,8 +80,10 @@ QString TKOBURecordingDialogs::OpenFileName(const QString &aCaption, const QStri
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString TKOBURecordingDialogs::SaveFileName(const QString &, const QString &, const QString &)
+QString TKOBURecordingDialogs::SaveFileName(const QString &aCaption, const QString &aDir,
+                                            const QString &aFilter, const QString &aDefaultSuffix)
 {
+    saveDialogs.append({aCaption, aDir, aFilter, aDefaultSuffix});
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
@@ -164,4 +171,13 @@ void TKOBUMemoryCredentialStore::DeletePassword(const QString &aUser, QObject *a
     if (aDone)
         QMetaObject::invokeMethod(
             aContext, [aDone, result] { aDone(result); }, Qt::QueuedConnection);
+}
+
+void DoubleClickItem(QAbstractItemView *aView, const QRect &aRect)
+{
+    const QPoint pos = aRect.center();
+    QTest::mouseClick(aView->viewport(), Qt::LeftButton, {}, pos);
+    QMouseEvent event(QEvent::MouseButtonDblClick, pos, aView->viewport()->mapToGlobal(pos),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aView->viewport(), &event);
 }

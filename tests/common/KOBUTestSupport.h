@@ -6,11 +6,15 @@
 #include "KOBUModelsBase.h"
 #include "KOBUPersistancyHandler.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QQueue>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+
+class QAbstractItemView;
 
 #include <functional>
 #include <memory>
@@ -28,8 +32,9 @@ public:
         bool alert = false;
         QThread *thread = nullptr; // the thread the dialog was shown on
         bool popup = false;
-        QString anchor; // a popup's anchor (its object name)
-        int width = 0;  // a popup's width
+        QString anchor;          // a popup's anchor (its object name)
+        int width = 0;           // a popup's width
+        bool ignoreKeys = false; // Enter and Escape do not close the message
     };
 
     // Installs a recorder and returns it; the previous service comes back when the
@@ -52,7 +57,9 @@ public:
     // Recorded in openAsked; answered from fileNames.
     QString OpenFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
                          const QString &aInitialFilter) override;
-    QString SaveFileName(const QString &, const QString &, const QString &) override;
+    // Recorded in saveDialogs (caption, folder, filter, default suffix).
+    QString SaveFileName(const QString &aCaption, const QString &aDir, const QString &aFilter,
+                         const QString &aDefaultSuffix) override;
     // Recorded as a message with popup set; answered from popupAnswers (mrYes, the "OK"
     // button, when it is empty). onPopup, when set, runs while the popup is "open".
     int PopupDlg(const QString &aText, bool aWithCancel, QWidget *aAnchor, int aWidth) override;
@@ -64,6 +71,7 @@ public:
     QQueue<QString> fileNames;
     // Every open-file question: caption, folder, filter and the filter selected at first.
     QList<QStringList> openAsked;
+    QList<QStringList> saveDialogs;
 
     QStringList texts() const;
 };
@@ -72,6 +80,22 @@ public:
 // modules and models) that live in another thread than aThread. aReached, when given,
 // gets the number of objects reached.
 int ObjectsOutsideThread(QObject *aObject, QThread *aThread, int *aReached = nullptr);
+
+// A double click on aRect of aView's viewport as a user makes it: a click, then the double
+// click event (QTest's own double click does not reach item views here).
+void DoubleClickItem(QAbstractItemView *aView, const QRect &aRect);
+
+// Runs aAction on the modal dialog of class D as soon as the event loop shows it (for a
+// dialog run with exec); gives up after aTries turns of the loop.
+template<class D> void WhenModal(std::function<void(D *)> aAction, int aTries = 50)
+{
+    QTimer::singleShot(0, [aAction, aTries] {
+        if (auto *dlg = qobject_cast<D *>(QApplication::activeModalWidget()))
+            aAction(dlg);
+        else if (aTries > 0)
+            WhenModal<D>(aAction, aTries - 1);
+    });
+}
 
 // A model for tests: key, type code and a JSON text given from outside.
 class TKOBUTestModel : public TKOBUModelBase

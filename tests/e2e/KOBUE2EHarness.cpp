@@ -1,6 +1,7 @@
 #include "KOBUE2EHarness.h"
 
 #include "HvSyncClientConnectorRO.h"
+#include "HvkJSONObjects.h"
 #include "KOBUCompEdit.h"
 #include "KOBUFrameRegistration.h"
 #include "KOBUModelEnvironment.h"
@@ -59,6 +60,9 @@ int TKOBUE2EServer::Stop()
 
 TKOBUE2EClient::TKOBUE2EClient(quint16 aPort)
 {
+    // What the program's start registers: the contact kinds (officials and addresses read
+    // back with their persons) and the frames.
+    RegisterContactModels();
     RegisterFrames();
     dlg = std::make_unique<TKOBUMainDlg>();
     auto *sync = static_cast<TKOBUPersistancyHandlerSync *>(dlg->ErrorHandler());
@@ -182,13 +186,14 @@ bool TKOBUE2EClient::openThroughView(const QString &aButton, int aAnswer)
     return dlg->Controller()->Scopes().size() > scopes;
 }
 
-void TKOBUE2EClient::screenshot(const QString &aName) const
+void TKOBUE2EClient::screenshot(const QString &aName, QWidget *aWidget) const
 {
     const QString folder = qEnvironmentVariable("KOBU_E2E_SHOTS");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    dlg->grab().save(QDir(folder).filePath(aName + QStringLiteral(".png")));
+    QWidget *widget = aWidget ? aWidget : dlg.get();
+    widget->grab().save(QDir(folder).filePath(aName + QStringLiteral(".png")));
 }
 
 // ---- independent reader

@@ -78,9 +78,9 @@ struct TKOBUE2EClient
     // (a start or load button), answers the question with aAnswer, and waits until the
     // work has ended. True when a scope was pushed.
     bool openThroughView(const QString &aButton, int aAnswer = 1);
-    // Writes a picture of the main window as aName + ".png" into the folder named by
-    // KOBU_E2E_SHOTS, when it is set.
-    void screenshot(const QString &aName) const;
+    // Writes a picture of the main window (or of aWidget, a dialog) as aName + ".png" into
+    // the folder named by KOBU_E2E_SHOTS, when it is set.
+    void screenshot(const QString &aName, QWidget *aWidget = nullptr) const;
 
     TKOBURecordingDialogs::Guard dialogs;
     TKOBUMemoryCredentialStore::Guard store;

@@ -202,6 +202,26 @@ private slots:
         QCOMPARE(numbers(list), (QList<int>{-1, 3, 3, 5, 10}));
     }
 
+    // A new order must hold exactly the list's modules; anything else leaves the order.
+    void listReorder()
+    {
+        TKOBUModulesList<TNumberedModule> list(nullptr, true);
+        auto *a = new TNumberedModule(1);
+        auto *b = new TNumberedModule(2);
+        auto *c = new TNumberedModule(3);
+        list.Add(a);
+        list.Add(b);
+        list.Add(c);
+        list.Reorder({c, a, b});
+        QCOMPARE(numbers(list), (QList<int>{3, 1, 2}));
+        TNumberedModule outside(9);
+        for (const QList<TNumberedModule *> &wrong :
+             {QList<TNumberedModule *>{a, b}, QList<TNumberedModule *>{a, b, b},
+              QList<TNumberedModule *>{a, b, &outside}, QList<TNumberedModule *>{a, b, c, c}})
+            QVERIFY_THROWS_EXCEPTION(EKOBUError, list.Reorder(wrong));
+        QCOMPARE(numbers(list), (QList<int>{3, 1, 2}));
+    }
+
     void itemWithModelTakesTheHighestIndex()
     {
         TKOBUModulesList<TNumberedModule> list(nullptr, true);

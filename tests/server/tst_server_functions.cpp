@@ -3,8 +3,12 @@
 #include "KOBUClock.h"
 #include "SyncSeed.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 using namespace SyncServerLibrary;
 
@@ -628,6 +632,63 @@ private slots:
                  error.isEmpty());
     }
 
+    // "@file:" values read a file of the seed folder; nothing may lead out of it.
+    void seedFileValues_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("file in the folder") << "forms/a.html"
+                                            << "";
+        QTest::newRow("link inside the folder") << "forms/inside.html"
+                                                << "";
+        QTest::newRow("absolute") << "OUTSIDE"
+                                  << "only a file inside the seed folder";
+        QTest::newRow("dot dot") << "forms/../../outside.html"
+                                 << "\"..\" is not allowed";
+        QTest::newRow("link leading out") << "forms/out.html"
+                                          << "the file lies outside the seed folder";
+        QTest::newRow("missing") << "forms/none.html"
+                                 << "no such file";
+    }
+    void seedFileValues()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        QTemporaryDir base;
+        const QString seed = base.filePath(QStringLiteral("seed"));
+        const QString outside = base.filePath(QStringLiteral("outside.html"));
+        QVERIFY(QDir().mkpath(seed + QStringLiteral("/forms")));
+        const auto write = [](const QString &aPath, const QByteArray &aBytes) {
+            QFile file(aPath);
+            return file.open(QIODevice::WriteOnly) && file.write(aBytes) == aBytes.size();
+        };
+        QVERIFY(write(seed + QStringLiteral("/forms/a.html"), "<p>Ausschreibung \xc3\xa4</p>"));
+        QVERIFY(write(outside, "<p>geheim</p>"));
+        QVERIFY(QFile::link(QStringLiteral("a.html"), seed + QStringLiteral("/forms/inside.html")));
+        QVERIFY(QFile::link(outside, seed + QStringLiteral("/forms/out.html")));
+        if (name == u"OUTSIDE")
+            name = outside;
+        QVERIFY(write(seed + QStringLiteral("/ref.json"),
+                      QStringLiteral(R"({"settings":[{"lv":"3","model":{"MTyp":"TSET",)"
+                                     R"("form":{"MTyp":"FORM","html":"@file:%1"}}}]})")
+                          .arg(name)
+                          .toUtf8()));
+
+        TServerFixture f;
+        QString found;
+        QCOMPARE(SyncSeed::ImportFolder(f.Store, seed, &found), error.isEmpty());
+        const QString stored = f.Store.TournamentSettings(3);
+        if (error.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(found));
+            QVERIFY2(stored.contains(QStringLiteral("<p>Ausschreibung ä</p>")), qPrintable(stored));
+        } else {
+            QVERIFY2(found.startsWith(QStringLiteral("ref.json, settings entry 1: \"@file:")) &&
+                         found.contains(error),
+                     qPrintable(found));
+            QVERIFY(!stored.contains(QStringLiteral("geheim")));
+        }
+    }
+
     void demoSeedImports()
     {
         TServerFixture f;
@@ -636,6 +697,16 @@ private slots:
                  qPrintable(error));
         QVERIFY(f.Store.CatalogueValidOn(QStringLiteral("20250705"))
                     .contains(QStringLiteral("Prüfungskatalog 2025")));
+        // The regional body's forms are the committed demo forms.
+        const QJsonObject settings =
+            QJsonDocument::fromJson(f.Store.TournamentSettings(3).toUtf8()).object();
+        for (const char *form : {"form", "formp"}) {
+            const QString html = settings.value(QLatin1String(form))
+                                     .toObject()
+                                     .value(QStringLiteral("html"))
+                                     .toString();
+            QVERIFY2(html.contains(QStringLiteral("<xml id=\"fields\"")), form);
+        }
     }
 };
 

@@ -77,6 +77,46 @@ private slots:
         KOBUScaling::Rescale(&loose);
         QCOMPARE(loose.height(), 21);
     }
+
+    // A container inside another shows its subtree at the product of both factors, from
+    // the same design values, whichever of the two changes.
+    void nestedFactorMultipliesTheOuter()
+    {
+        QWidget outer;
+        const qreal base = outer.font().pointSizeF();
+        auto *view = new QWidget(&outer);
+        auto *label = new QLabel(view);
+        QFont font = label->font();
+        font.setPointSize(20);
+        label->setFont(font);
+        label->setFixedHeight(100);
+        auto *beside = new QLabel(&outer);
+        beside->setFixedHeight(100);
+
+        KOBUScaling::SetScale(&outer, 0.5);
+        KOBUScaling::SetScale(view, 0.8);
+        QCOMPARE(KOBUScaling::Scale(view), 0.8);
+        QCOMPARE(label->height(), 40);
+        QCOMPARE(label->font().pointSizeF(), 8.0);
+        QCOMPARE(view->font().pointSizeF(), base * 0.4);
+        QCOMPARE(beside->height(), 50);
+
+        // The outer container changes: the nested one follows with its own factor kept.
+        KOBUScaling::SetScale(&outer, 1.0);
+        QCOMPARE(label->height(), 80);
+        QCOMPARE(label->font().pointSizeF(), 16.0);
+        QCOMPARE(view->font().pointSizeF(), base * 0.8);
+        QCOMPARE(beside->height(), 100);
+
+        // A rescale of the nested container or of a widget in it keeps the product.
+        label->setFixedHeight(100);
+        KOBUScaling::Rescale(view);
+        QCOMPARE(label->height(), 80);
+        KOBUScaling::SetScale(&outer, 2.0);
+        KOBUScaling::Rescale(label);
+        QCOMPARE(label->height(), 160);
+        QCOMPARE(label->font().pointSizeF(), 32.0);
+    }
 };
 
 QTEST_MAIN(TestScaling)

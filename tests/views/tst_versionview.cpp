@@ -191,8 +191,11 @@ private slots:
         QVERIFY(f.frame->ButtonDeliverLV->isVisible());
         QCOMPARE(f.frame->ButtonDeliverLV->text(), QStringLiteral("an LV übergeben"));
         QVERIFY(f.frame->ButtonSave->isVisible());
-        // No text button until the publication exists.
-        QVERIFY(!f.frame->findChild<QWidget *>(QStringLiteral("BtnAusschreibung")));
+        // The text button after the title.
+        QVERIFY(f.frame->BtnAusschreibung->isVisible());
+        QCOMPARE(f.frame->BtnAusschreibung->text(), QStringLiteral("Text Anzeigen"));
+        QCOMPARE(f.frame->BtnAusschreibung->font().pixelSize(), 12);
+        QVERIFY(f.frame->BtnAusschreibung->x() > f.frame->Label1->x());
         QCOMPARE(f.frame->VLabelVANumber->text(), QStringLiteral("325002"));
         QCOMPARE(f.frame->vEdit_Location->text(), QStringLiteral("Beispielstadt"));
         QCOMPARE(f.frame->vEdit_DaysAsDates->text(), QStringLiteral("05.-06.07.2025"));
