@@ -60,7 +60,8 @@ QVariant argument(const QByteArray &aField)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *aData, size_t aSize)
 {
-    static TFuzzServer *const server = new TFuzzServer;
+    // Destroyed at exit, which removes the database folder.
+    static TFuzzServer server;
     if (aSize == 0)
         return 0;
     const QString func = QLatin1String(kFunctions[aData[0] % kFunctionCount]);
@@ -70,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *aData, size_t aSize)
         for (const QByteArray &field : rest.split('\0'))
             args.append(argument(field));
     }
-    server->Fixture.Call(server->Client, func, args);
+    server.Fixture.Call(server.Client, func, args);
 
-    const TCallOutcome env = server->Fixture.Call(server->Client, QStringLiteral("KOBUMODEL"),
-                                                  {QStringLiteral("demo"), QStringLiteral("ENV")});
+    const TCallOutcome env = server.Fixture.Call(server.Client, QStringLiteral("KOBUMODEL"),
+                                                 {QStringLiteral("demo"), QStringLiteral("ENV")});
     if (!env.Ok || env.Object().value(QStringLiteral("projects")).toArray().isEmpty()) {
         std::fprintf(stderr, "the demo user's environment no longer reads after %s: %s\n",
                      qPrintable(func), qPrintable(env.Text()));
