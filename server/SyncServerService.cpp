@@ -3,6 +3,8 @@
 #include "KOBUClock.h"
 #include "KOBUError.h"
 
+#include <algorithm>
+
 using SyncServerLibrary::TSyncOperation;
 using SyncServerLibrary::TSyncRequest;
 using SyncServerLibrary::TSyncResponse;
@@ -14,9 +16,16 @@ namespace {
 // The function name as it may appear in the log: printable ASCII, bounded.
 QString loggableName(const QString &aName)
 {
+    const QStringView shown = QStringView(aName).left(64);
+    const auto printable = [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    };
+    if (shown.size() == aName.size() && std::all_of(shown.begin(), shown.end(), printable))
+        return aName;
     QString out;
-    for (const QChar c : aName.left(64))
-        out.append(c.unicode() >= 0x20 && c.unicode() < 0x7F ? c : QLatin1Char('?'));
+    out.reserve(shown.size());
+    for (const QChar c : shown)
+        out.append(printable(c) ? c : QLatin1Char('?'));
     return out;
 }
 
@@ -78,14 +87,14 @@ TSyncBinOutcome TKOBUSyncServerService::HandleBin(const QByteArray &aRequest,
     }
     TSyncRequest request;
     try {
-        const ROWire::TROBinMessage::TUnwrapped unwrapped = fMessage.UnwrapIncoming(aRequest);
+        ROWire::TROBinMessage::TUnwrapped unwrapped = fMessage.UnwrapIncoming(aRequest);
         if (!unwrapped.Enveloped)
             throw EWireError(QStringLiteral("The request is not enveloped"));
         if (!ROWire::HasMessageSignature(unwrapped.Message))
             throw EWireError(
                 QStringLiteral("The request could not be decrypted (wrong envelope password?)"));
         const ROWire::TROParsedMessage parsed =
-            ROWire::ParseMessage(unwrapped.Message, fConfig.MaxRequestBytes);
+            ROWire::ParseMessage(std::move(unwrapped.Message), fConfig.MaxRequestBytes);
         request = SyncServerLibrary::ReadRequest(parsed);
     } catch (const EWireError &e) {
         TSyncBinOutcome out = exceptionReply(QUuid(), 500, e.Message());
@@ -176,8 +185,13 @@ TSyncBinOutcome TKOBUSyncServerService::reply(const QUuid &aClientId,
 {
     TSyncBinOutcome out;
     out.Status = 200;
-    out.Body = fMessage.WrapOutgoing(ROWire::ComposePackedMessage(
-        ROWire::TROMessageKind::Message, aClientId, packedAnswer(aResponse, aAnswerKey)));
+    // An answer that is not kept is written in one buffer with its header.
+    const QByteArray message =
+        aAnswerKey.isEmpty()
+            ? SyncServerLibrary::WriteResponse(aClientId, aResponse, true)
+            : ROWire::ComposePackedMessage(ROWire::TROMessageKind::Message, aClientId,
+                                           packedAnswer(aResponse, aAnswerKey));
+    out.Body = fMessage.WrapOutgoing(message);
     out.Outcome = QStringLiteral("ok");
     return out;
 }
@@ -185,8 +199,6 @@ TSyncBinOutcome TKOBUSyncServerService::reply(const QUuid &aClientId,
 ROWire::TROPackedBody TKOBUSyncServerService::packedAnswer(const TSyncResponse &aResponse,
                                                            const QString &aAnswerKey)
 {
-    if (aAnswerKey.isEmpty())
-        return ROWire::PackBody(SyncServerLibrary::WriteResponseBody(aResponse), true);
     {
         std::lock_guard lock(fMutex);
         const auto it = fAnswers.constFind(aAnswerKey);

@@ -16,28 +16,31 @@ SyncServerLibrary::TSyncResponse TRORemoteService::Call(TSyncRequest aRequest) c
         SyncServerLibrary::WriteRequest(aRequest, Message->UseCompression, ServiceName);
     const TROHttpReply reply = Channel->Post(Message->WrapOutgoing(request));
 
-    const QString status = QStringLiteral("HTTP status %1").arg(reply.Status);
+    // Only an error names the status.
+    const auto status = [&reply] {
+        return QStringLiteral("HTTP status %1").arg(reply.Status);
+    };
     ROWire::TROBinMessage::TUnwrapped unwrapped;
     try {
         unwrapped = Message->UnwrapIncoming(reply.Body);
     } catch (const EWireError &e) {
-        throw EWireError(QStringLiteral("%1 (%2)").arg(e.Message(), status));
+        throw EWireError(QStringLiteral("%1 (%2)").arg(e.Message(), status()));
     }
     if (!ROWire::HasMessageSignature(unwrapped.Message)) {
         if (unwrapped.Enveloped)
             throw EWireError(QStringLiteral(
                 "The server's answer could not be decrypted (wrong envelope password?)"));
-        throw EWireError(QStringLiteral("The server's answer is not a message (%1)").arg(status));
+        throw EWireError(QStringLiteral("The server's answer is not a message (%1)").arg(status()));
     }
     const ROWire::TROParsedMessage parsed =
-        ROWire::ParseMessage(unwrapped.Message, Message->MaxBodyBytes);
+        ROWire::ParseMessage(std::move(unwrapped.Message), Message->MaxBodyBytes);
     if (parsed.Kind == ROWire::TROMessageKind::Exception)
         ROWire::ThrowRemoteException(parsed);
     // A success must come inside our envelope, and with status 200.
     if (!unwrapped.Enveloped && !Message->Envelopes().isEmpty())
-        throw EWireError(QStringLiteral("The server's answer is not enveloped (%1)").arg(status));
+        throw EWireError(QStringLiteral("The server's answer is not enveloped (%1)").arg(status()));
     if (reply.Status != 200)
-        throw EWireError(QStringLiteral("The server answered with %1").arg(status));
+        throw EWireError(QStringLiteral("The server answered with %1").arg(status()));
     return SyncServerLibrary::ReadResponse(parsed, aRequest.Operation);
 }
 
@@ -100,18 +103,12 @@ THvROSyncServerConnection::THvROSyncServerConnection(TSyncTransportSettings aSet
 
 THvROSyncServerConnection::~THvROSyncServerConnection() = default;
 
-void THvROSyncServerConnection::Init(const QString &aHost, int aPort)
+QUrl THvROSyncServerConnection::targetUrl(const QString &aHost, int aPort)
 {
-    fROMessage->Name = QStringLiteral("ROMessage");
-    fROMessage->ClearEnvelopes();
-    fROMessage->AddEnvelope(fROAESEncryptionEnvelope1.get());
-
-    fROPostMessage->Name = QStringLiteral("ROPostMessage");
-    fROPostMessage->ClearEnvelopes();
-    fROPostMessage->AddEnvelope(fROAESEncryptionEnvelope1.get());
-
-    fROChannel->Name = QStringLiteral("ROChannel");
-    fROChannel->UserAgent = QStringLiteral("RemObjects SDK");
+    // Every Connect runs Init again, mostly for the same server.
+    if (fTargetUrl.isValid() && aHost == fTargetHost && aPort == fTargetPort)
+        return fTargetUrl;
+    fTargetUrl = QUrl();
     // Built part by part, so a host holding ":", "/", "@" or "#" cannot bring its own
     // port, path or user. QUrl drops a host or port it refuses without a word, and a
     // dropped port would silently mean port 80: both are errors here.
@@ -125,7 +122,25 @@ void THvROSyncServerConnection::Init(const QString &aHost, int aPort)
         throw EKOBUError(
             QStringLiteral("Invalid server address: host \"%1\", port %2").arg(aHost).arg(aPort));
     }
-    fROChannel->TargetUrl = url;
+    fTargetHost = aHost;
+    fTargetPort = aPort;
+    fTargetUrl = url;
+    return url;
+}
+
+void THvROSyncServerConnection::Init(const QString &aHost, int aPort)
+{
+    fROMessage->Name = QStringLiteral("ROMessage");
+    fROMessage->ClearEnvelopes();
+    fROMessage->AddEnvelope(fROAESEncryptionEnvelope1.get());
+
+    fROPostMessage->Name = QStringLiteral("ROPostMessage");
+    fROPostMessage->ClearEnvelopes();
+    fROPostMessage->AddEnvelope(fROAESEncryptionEnvelope1.get());
+
+    fROChannel->Name = QStringLiteral("ROChannel");
+    fROChannel->UserAgent = QStringLiteral("RemObjects SDK");
+    fROChannel->TargetUrl = targetUrl(aHost, aPort);
     fROChannel->TimeoutMs = fSettings.TimeoutMs;
 
     fRORemoteService->Name = QStringLiteral("RORemoteService");

@@ -80,6 +80,9 @@ public:
     void SetSettings(const TSyncTransportSettings &aSettings) { fSettings = aSettings; }
 
 private:
+    // The channel's address for aHost:aPort, checked; the last one is kept.
+    QUrl targetUrl(const QString &aHost, int aPort);
+
     TSyncTransportSettings fSettings;
     std::unique_ptr<ROWire::TROBinMessage> fROMessage;
     std::unique_ptr<THvROHttpClientChannel> fROChannel;
@@ -88,4 +91,7 @@ private:
     std::unique_ptr<ROWire::TROBinMessage> fROPostMessage;
     QString FMessageType;
     std::unique_ptr<TSyncServerService_Proxy> fService;
+    QString fTargetHost;
+    int fTargetPort = 0;
+    QUrl fTargetUrl;
 };

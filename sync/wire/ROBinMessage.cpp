@@ -15,6 +15,8 @@ namespace ROWire {
 namespace {
 
 constexpr char kSignature[] = "RO107";
+// The room a message written in place keeps for its header.
+constexpr char kNoHeader[kHeaderSize] = {};
 
 // A GUID in Windows memory layout: Data1, Data2, Data3 little-endian, Data4 as is.
 void writeGuid(char *aOut, const QUuid &aId)
@@ -33,6 +35,17 @@ QUuid readGuid(const char *aIn)
     id.data3 = qFromLittleEndian<quint16>(aIn + 6);
     std::memcpy(id.data4, aIn + 8, 8);
     return id;
+}
+
+// The 28 bytes of the header: signature, flags, message type, five reserved zero
+// bytes, client id.
+void writeHeader(char *aOut, bool aCompressed, TROMessageKind aKind, const QUuid &aClientId)
+{
+    std::memcpy(aOut, kSignature, 5);
+    aOut[5] = aCompressed ? 0x01 : 0x00;
+    aOut[6] = char(aKind);
+    std::memset(aOut + 7, 0, 5);
+    writeGuid(aOut + 12, aClientId);
 }
 
 bool isKnownKind(quint8 aKind)
@@ -60,14 +73,32 @@ TROPackedBody PackBody(const QByteArray &aBody, bool aAllowCompression)
 QByteArray ComposePackedMessage(TROMessageKind aKind, const QUuid &aClientId,
                                 const TROPackedBody &aBody)
 {
-    QByteArray out(kHeaderSize, '\0');
-    out.reserve(kHeaderSize + aBody.Bytes.size());
-    std::memcpy(out.data(), kSignature, 5);
-    out[5] = aBody.Compressed ? 0x01 : 0x00;
-    out[6] = char(aKind);
-    writeGuid(out.data() + 12, aClientId);
-    out.append(aBody.Bytes);
+    QByteArray out(kHeaderSize + aBody.Bytes.size(), Qt::Uninitialized);
+    writeHeader(out.data(), aBody.Compressed, aKind, aClientId);
+    if (!aBody.Bytes.isEmpty())
+        std::memcpy(out.data() + kHeaderSize, aBody.Bytes.constData(), aBody.Bytes.size());
     return out;
+}
+
+TROBinWriter BeginMessage(qsizetype aBodyBytes)
+{
+    TROBinWriter writer(kHeaderSize + aBodyBytes);
+    writer.WriteRaw(QByteArrayView(kNoHeader, kHeaderSize));
+    return writer;
+}
+
+QByteArray FinishMessage(TROBinWriter &aWriter, TROMessageKind aKind, const QUuid &aClientId,
+                         bool aAllowCompression)
+{
+    QByteArray data = aWriter.TakeData();
+    if (data.size() < kHeaderSize)
+        throw EWireError(QStringLiteral("Message was not begun with BeginMessage"));
+    if (aAllowCompression && data.size() - kHeaderSize >= kCompressionThreshold)
+        return ComposePackedMessage(
+            aKind, aClientId,
+            TROPackedBody{true, Deflate(QByteArrayView(data).sliced(kHeaderSize))});
+    writeHeader(data.data(), false, aKind, aClientId);
+    return data;
 }
 
 QByteArray ComposeMessage(TROMessageKind aKind, const QUuid &aClientId, const QByteArray &aBody,
@@ -81,7 +112,8 @@ bool HasMessageSignature(QByteArrayView aData)
     return aData.size() >= 5 && std::memcmp(aData.data(), kSignature, 5) == 0;
 }
 
-TROParsedMessage ParseMessage(QByteArrayView aData, qsizetype aMaxBodyBytes)
+// Checks the header and fills in everything but the body.
+static TROParsedMessage parseHeader(QByteArrayView aData)
 {
     if (aData.size() < kHeaderSize)
         throw EWireError(
@@ -101,6 +133,12 @@ TROParsedMessage ParseMessage(QByteArrayView aData, qsizetype aMaxBodyBytes)
     msg.Kind = TROMessageKind(kind);
     msg.WasCompressed = flags == 0x01;
     msg.ClientId = readGuid(aData.data() + 12);
+    return msg;
+}
+
+TROParsedMessage ParseMessage(QByteArrayView aData, qsizetype aMaxBodyBytes)
+{
+    TROParsedMessage msg = parseHeader(aData);
     const QByteArrayView body = aData.sliced(kHeaderSize);
     if (msg.WasCompressed) {
         msg.Body = Inflate(body, aMaxBodyBytes);
@@ -108,6 +146,21 @@ TROParsedMessage ParseMessage(QByteArrayView aData, qsizetype aMaxBodyBytes)
         if (body.size() > aMaxBodyBytes)
             throw EWireError(QStringLiteral("Message body too large"));
         msg.Body = body.toByteArray();
+    }
+    return msg;
+}
+
+TROParsedMessage ParseMessage(QByteArray &&aData, qsizetype aMaxBodyBytes)
+{
+    TROParsedMessage msg = parseHeader(aData);
+    if (msg.WasCompressed) {
+        msg.Body = Inflate(QByteArrayView(aData).sliced(kHeaderSize), aMaxBodyBytes);
+    } else {
+        if (aData.size() - kHeaderSize > aMaxBodyBytes)
+            throw EWireError(QStringLiteral("Message body too large"));
+        // Removing the front of an array of its own only moves its start.
+        msg.Body = std::move(aData);
+        msg.Body.remove(0, kHeaderSize);
     }
     return msg;
 }
@@ -209,16 +262,18 @@ TROBinMessage::TUnwrapped TROBinMessage::UnwrapIncoming(const QByteArray &aData)
     for (qsizetype round = 0; HasEnvelopeSignature(result.Message); ++round) {
         if (round >= fEnvelopes.size())
             throw EWireError(QStringLiteral("Message has more envelopes than expected"));
-        const TROEnvelopeFrame frame = ParseEnvelope(result.Message);
+        const TROEnvelopeView frame = ParseEnvelopeView(result.Message);
         const TROMessageEnvelope *match = nullptr;
         for (const TROMessageEnvelope *env : fEnvelopes) {
-            if (env->EnvelopeMarker.compare(frame.Marker, Qt::CaseInsensitive) == 0) {
+            if (SameName(frame.Marker, env->EnvelopeMarker)) {
                 match = env;
                 break;
             }
         }
         if (!match)
-            throw EWireError(QStringLiteral("Unknown message envelope: %1").arg(frame.Marker));
+            throw EWireError(QStringLiteral("Unknown message envelope: %1")
+                                 .arg(QString::fromLatin1(frame.Marker)));
+        // The payload is a view of the message it replaces: opened first, assigned after.
         result.Message = match->Unwrap(frame.Payload);
         result.Enveloped = true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ROBinStream.h"
 #include "WireError.h"
 
 #include <QByteArray>
@@ -48,6 +49,14 @@ TROPackedBody PackBody(const QByteArray &aBody, bool aAllowCompression);
 QByteArray ComposePackedMessage(TROMessageKind aKind, const QUuid &aClientId,
                                 const TROPackedBody &aBody);
 
+// A message written in one buffer: BeginMessage gives a writer that holds room for
+// the header (and aBodyBytes more), the body is written into it, and FinishMessage
+// fills the header in and returns the message, packed as PackBody would pack the
+// body (a compressed body goes into a new buffer). The writer is empty afterwards.
+TROBinWriter BeginMessage(qsizetype aBodyBytes);
+QByteArray FinishMessage(TROBinWriter &aWriter, TROMessageKind aKind, const QUuid &aClientId,
+                         bool aAllowCompression);
+
 // Header plus body, packed as PackBody does.
 QByteArray ComposeMessage(TROMessageKind aKind, const QUuid &aClientId, const QByteArray &aBody,
                           bool aAllowCompression);
@@ -55,6 +64,9 @@ QByteArray ComposeMessage(TROMessageKind aKind, const QUuid &aClientId, const QB
 // Checks the signature, the message type and the reserved bytes, inflates a
 // compressed body up to aMaxBodyBytes. Throws EWireError.
 TROParsedMessage ParseMessage(QByteArrayView aData, qsizetype aMaxBodyBytes = kDefaultMaxBodyBytes);
+// The same for a message that is not needed afterwards: an uncompressed body keeps
+// its bytes where they are.
+TROParsedMessage ParseMessage(QByteArray &&aData, qsizetype aMaxBodyBytes = kDefaultMaxBodyBytes);
 
 // Whether the bytes begin with the message signature (a quick check after an
 // envelope was opened).

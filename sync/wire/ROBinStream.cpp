@@ -1,5 +1,6 @@
 #include "ROBinStream.h"
 
+#include <QStringEncoder>
 #include <QtEndian>
 
 #include <cstring>
@@ -29,12 +30,16 @@ QString describeVariant(const QVariant &aValue)
 
 } // namespace
 
-QByteArray ToWindows1252(const QString &aText)
+// Writes one byte per character of aText at aOut.
+static void toWindows1252(QStringView aText, char *aOut)
 {
-    QByteArray out(aText.size(), Qt::Uninitialized);
-    char *to = out.data();
-    for (const QChar c : aText) {
-        const char16_t u = c.unicode();
+    const char16_t *from = aText.utf16();
+    const char16_t *const end = from + aText.size();
+    // Names and most texts are ASCII throughout.
+    while (from != end && *from < 0x80)
+        *aOut++ = char(*from++);
+    for (; from != end; ++from) {
+        const char16_t u = *from;
         char mapped = '?';
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
             mapped = char(u);
@@ -46,8 +51,14 @@ QByteArray ToWindows1252(const QString &aText)
                 }
             }
         }
-        *to++ = mapped;
+        *aOut++ = mapped;
     }
+}
+
+QByteArray ToWindows1252(const QString &aText)
+{
+    QByteArray out(aText.size(), Qt::Uninitialized);
+    toWindows1252(aText, out.data());
     return out;
 }
 
@@ -62,7 +73,34 @@ QString FromWindows1252(QByteArrayView aBytes)
     return out;
 }
 
+bool SameName(QByteArrayView aLatin1, QStringView aName)
+{
+    if (aLatin1.size() != aName.size())
+        return false;
+    const auto lower = [](char16_t c) {
+        return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
+    };
+    for (qsizetype i = 0; i < aName.size(); ++i) {
+        const char16_t a = static_cast<unsigned char>(aLatin1[i]);
+        const char16_t b = aName[i].unicode();
+        if (a == b || (a < 0x80 && b < 0x80 && lower(a) == lower(b)))
+            continue;
+        // Beyond ASCII, case folding is Unicode's.
+        if (a >= 0x80 || b >= 0x80)
+            return QLatin1StringView(aLatin1).compare(aName, Qt::CaseInsensitive) == 0;
+        return false;
+    }
+    return true;
+}
+
 // ---- writer --------------------------------------------------------------------
+
+char *TROBinWriter::grow(qsizetype aCount)
+{
+    const qsizetype at = fData.size();
+    fData.resize(at + aCount);
+    return fData.data() + at;
+}
 
 void TROBinWriter::WriteByte(quint8 aValue)
 {
@@ -71,16 +109,12 @@ void TROBinWriter::WriteByte(quint8 aValue)
 
 void TROBinWriter::WriteInt32(qint32 aValue)
 {
-    char buf[4];
-    qToLittleEndian(aValue, buf);
-    fData.append(buf, 4);
+    qToLittleEndian(aValue, grow(4));
 }
 
 void TROBinWriter::WriteInt64(qint64 aValue)
 {
-    char buf[8];
-    qToLittleEndian(aValue, buf);
-    fData.append(buf, 8);
+    qToLittleEndian(aValue, grow(8));
 }
 
 void TROBinWriter::WriteDouble(double aValue)
@@ -104,25 +138,37 @@ static qint32 checkedLength(qsizetype aLength)
 
 void TROBinWriter::WriteUtf8String(const QString &aValue)
 {
-    const QByteArray bytes = aValue.toUtf8();
-    WriteInt32(checkedLength(bytes.size()));
-    fData.append(bytes);
+    // Encoded straight into the message behind its length. A string that is not valid
+    // UTF-16 (a lone surrogate) goes the way of QString::toUtf8, which writes "?" for
+    // it where the encoder would write U+FFFD.
+    const qsizetype at = fData.size();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    char *const start = grow(4 + encoder.requiredSpace(aValue.size())) + 4;
+    const qsizetype length = encoder.appendToBuffer(start, aValue) - start;
+    if (encoder.hasError() || length > std::numeric_limits<qint32>::max()) {
+        fData.truncate(at);
+        const QByteArray bytes = aValue.toUtf8();
+        WriteInt32(checkedLength(bytes.size()));
+        fData.append(bytes);
+        return;
+    }
+    qToLittleEndian(qint32(length), start - 4);
+    fData.truncate(at + 4 + length);
 }
 
 void TROBinWriter::WriteAnsiString(const QString &aValue)
 {
-    const QByteArray bytes = ToWindows1252(aValue);
-    WriteInt32(checkedLength(bytes.size()));
-    fData.append(bytes);
+    WriteInt32(checkedLength(aValue.size()));
+    toWindows1252(aValue, grow(aValue.size()));
 }
 
 void TROBinWriter::WriteWideString(const QString &aValue)
 {
     WriteInt32(checkedLength(aValue.size()));
+    char *to = grow(2 * aValue.size());
     for (const QChar c : aValue) {
-        char buf[2];
-        qToLittleEndian(quint16(c.unicode()), buf);
-        fData.append(buf, 2);
+        qToLittleEndian(quint16(c.unicode()), to);
+        to += 2;
     }
 }
 
@@ -340,8 +386,13 @@ std::optional<QByteArray> TROBinReader::ReadBinary()
 
 QString TROBinReader::ReadName()
 {
+    return QString::fromLatin1(ReadNameBytes());
+}
+
+QByteArrayView TROBinReader::ReadNameBytes()
+{
     const qsizetype n = readLength(1, "name");
-    return QString::fromLatin1(take(n, "name"));
+    return take(n, "name");
 }
 
 bool TROBinReader::ReadAssigned()
@@ -354,9 +405,10 @@ bool TROBinReader::ReadAssigned()
 
 void TROBinReader::ReadStructName(const QString &aExpected)
 {
-    const QString name = ReadName();
-    if (name.compare(aExpected, Qt::CaseInsensitive) != 0)
-        throw EWireError(QStringLiteral("Expected struct %1, found %2").arg(aExpected, name));
+    const QByteArrayView name = ReadNameBytes();
+    if (!SameName(name, aExpected))
+        throw EWireError(QStringLiteral("Expected struct %1, found %2")
+                             .arg(aExpected, QString::fromLatin1(name)));
 }
 
 qint32 TROBinReader::ReadCount(qsizetype aMinElementSize)

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 // Primitive encodings of the binary message: little-endian integers, strings with
 // an Int32 length prefix, binaries with a presence byte, and variants with their
@@ -42,9 +43,17 @@ enum VariantCode : qint32 {
 QByteArray ToWindows1252(const QString &aText);
 QString FromWindows1252(QByteArrayView aBytes);
 
+// Whether a name read from a message (Latin-1 bytes) is aName without regard to case,
+// as QString::compare with Qt::CaseInsensitive would find it, without making a string.
+bool SameName(QByteArrayView aLatin1, QStringView aName);
+
 class TROBinWriter
 {
 public:
+    TROBinWriter() = default;
+    // Starts with room for aBytes, so a message of about that size grows only once.
+    explicit TROBinWriter(qsizetype aBytes) { fData.reserve(aBytes); }
+
     void WriteByte(quint8 aValue);
     void WriteInt32(qint32 aValue);
     void WriteInt64(qint64 aValue);
@@ -68,9 +77,13 @@ public:
     void WriteRaw(QByteArrayView aBytes);
 
     const QByteArray &Data() const { return fData; }
+    // The bytes written; the writer is empty afterwards.
+    QByteArray TakeData() { return std::exchange(fData, QByteArray()); }
 
 private:
     void writeVariant(const QVariant &aValue, int aDepth);
+    // Appends aCount bytes and returns where they start.
+    char *grow(qsizetype aCount);
 
     QByteArray fData;
 };
@@ -95,6 +108,8 @@ public:
     QString ReadWideString();
     std::optional<QByteArray> ReadBinary();
     QString ReadName();
+    // A name's bytes as they stand in the message (Latin-1), for SameName.
+    QByteArrayView ReadNameBytes();
     QVariant ReadVariant();
     // The presence byte of a struct, array or binary: true = assigned.
     bool ReadAssigned();

@@ -24,6 +24,14 @@ struct TROEnvelopeFrame
 // Reads the marker written with a length byte or with an Int32 length. Throws EWireError.
 TROEnvelopeFrame ParseEnvelope(QByteArrayView aData);
 
+// The same, as views into aData: the marker's Latin-1 bytes and the payload.
+struct TROEnvelopeView
+{
+    QByteArrayView Marker;
+    QByteArrayView Payload;
+};
+TROEnvelopeView ParseEnvelopeView(QByteArrayView aData);
+
 // The AES envelope's payload: Int32 original length, then the message padded with
 // zero bytes to a multiple of 16 and encrypted. Throws EWireError.
 QByteArray AesEnvelopeSeal(const QString &aPassword, QByteArrayView aMessage);
@@ -44,7 +52,7 @@ public:
 
     // Whole framed envelope around aMessage, and the reverse on a frame's payload.
     virtual QByteArray Wrap(const QByteArray &aMessage) const = 0;
-    virtual QByteArray Unwrap(const QByteArray &aPayload) const = 0;
+    virtual QByteArray Unwrap(QByteArrayView aPayload) const = 0;
 };
 
 class TROAESEncryptionEnvelope : public TROMessageEnvelope
@@ -55,7 +63,7 @@ public:
     QString Password;
 
     QByteArray Wrap(const QByteArray &aMessage) const override;
-    QByteArray Unwrap(const QByteArray &aPayload) const override;
+    QByteArray Unwrap(QByteArrayView aPayload) const override;
 };
 
 } // namespace ROWire

@@ -2,6 +2,7 @@
 
 #include "ROBinStream.h"
 
+using ROWire::SameName;
 using ROWire::TROBinReader;
 using ROWire::TROBinWriter;
 
@@ -67,6 +68,67 @@ ArrayOfException readExceptions(TROBinReader &r)
     return list;
 }
 
+// Room for a request's bytes, so that writing it grows its buffer once at most: the
+// names and fixed fields, and a string's characters as UTF-8 at their widest.
+qsizetype requestBytes(const TSyncRequest &aRequest)
+{
+    qsizetype bytes = 96;
+    if (aRequest.Operation != TSyncOperation::ProcessRequest)
+        return bytes;
+    bytes +=
+        3 * (aRequest.Func.size() + aRequest.ClientIdent.size()) + aRequest.TransportStream.size();
+    for (const QVariant &v : aRequest.Args) {
+        bytes += 16;
+        if (v.typeId() == QMetaType::QString)
+            bytes += 3 * v.toString().size();
+        else if (v.typeId() == QMetaType::QByteArray)
+            bytes += v.toByteArray().size();
+    }
+    return bytes;
+}
+
+QString responseName(TSyncOperation aOperation)
+{
+    switch (aOperation) {
+    case TSyncOperation::GetServerTime:
+        return QStringLiteral("GetServerTimeResponse");
+    case TSyncOperation::ProcessRequest:
+        return QStringLiteral("ProcessRequestResponse");
+    case TSyncOperation::GetExceptions:
+        return QStringLiteral("GetExceptionsResponse");
+    }
+    return {};
+}
+
+void writeResponseBody(TROBinWriter &w, const TSyncResponse &aResponse)
+{
+    w.WriteName(ServiceName);
+    w.WriteName(responseName(aResponse.Operation));
+    switch (aResponse.Operation) {
+    case TSyncOperation::GetServerTime:
+        w.WriteDouble(aResponse.ServerTime);
+        break;
+    case TSyncOperation::ProcessRequest:
+        w.WriteVariant(aResponse.Result);
+        w.WriteBinary(aResponse.TransportStream);
+        break;
+    case TSyncOperation::GetExceptions:
+        writeExceptions(w, aResponse.Exceptions);
+        break;
+    }
+}
+
+// Room for a response's bytes, as requestBytes.
+qsizetype responseBytes(const TSyncResponse &aResponse)
+{
+    qsizetype bytes = 96 + aResponse.TransportStream.size();
+    if (aResponse.Result.typeId() == QMetaType::QString)
+        bytes += 3 * aResponse.Result.toString().size();
+    else if (aResponse.Result.typeId() == QMetaType::QByteArray)
+        bytes += aResponse.Result.toByteArray().size();
+    return bytes;
+}
+
 void expectEnd(const TROBinReader &r)
 {
     if (!r.AtEnd())
@@ -102,7 +164,7 @@ QString OperationName(TSyncOperation aOperation)
 QByteArray WriteRequest(const TSyncRequest &aRequest, bool aAllowCompression,
                         const QString &aServiceName)
 {
-    TROBinWriter w;
+    TROBinWriter w = ROWire::BeginMessage(requestBytes(aRequest));
     w.WriteName(aServiceName);
     w.WriteName(OperationName(aRequest.Operation));
     switch (aRequest.Operation) {
@@ -119,35 +181,23 @@ QByteArray WriteRequest(const TSyncRequest &aRequest, bool aAllowCompression,
         w.WriteDouble(aRequest.Date);
         break;
     }
-    return ROWire::ComposeMessage(ROWire::TROMessageKind::Message, aRequest.ClientId, w.Data(),
-                                  aAllowCompression);
+    return ROWire::FinishMessage(w, ROWire::TROMessageKind::Message, aRequest.ClientId,
+                                 aAllowCompression);
 }
 
 QByteArray WriteResponse(const QUuid &aClientId, const TSyncResponse &aResponse,
                          bool aAllowCompression)
 {
-    return ROWire::ComposeMessage(ROWire::TROMessageKind::Message, aClientId,
-                                  WriteResponseBody(aResponse), aAllowCompression);
+    TROBinWriter w = ROWire::BeginMessage(responseBytes(aResponse));
+    writeResponseBody(w, aResponse);
+    return ROWire::FinishMessage(w, ROWire::TROMessageKind::Message, aClientId, aAllowCompression);
 }
 
 QByteArray WriteResponseBody(const TSyncResponse &aResponse)
 {
-    TROBinWriter w;
-    w.WriteName(ServiceName);
-    w.WriteName(OperationName(aResponse.Operation) + QStringLiteral("Response"));
-    switch (aResponse.Operation) {
-    case TSyncOperation::GetServerTime:
-        w.WriteDouble(aResponse.ServerTime);
-        break;
-    case TSyncOperation::ProcessRequest:
-        w.WriteVariant(aResponse.Result);
-        w.WriteBinary(aResponse.TransportStream);
-        break;
-    case TSyncOperation::GetExceptions:
-        writeExceptions(w, aResponse.Exceptions);
-        break;
-    }
-    return w.Data();
+    TROBinWriter w(responseBytes(aResponse));
+    writeResponseBody(w, aResponse);
+    return w.TakeData();
 }
 
 TSyncRequest ReadRequest(const ROWire::TROParsedMessage &aMessage)
@@ -155,26 +205,27 @@ TSyncRequest ReadRequest(const ROWire::TROParsedMessage &aMessage)
     if (aMessage.Kind != ROWire::TROMessageKind::Message)
         throw EWireError(QStringLiteral("Expected a request message"));
     TROBinReader r(aMessage.Body);
-    const QString service = r.ReadName();
-    if (service.compare(ServiceName, Qt::CaseInsensitive) != 0)
-        throw EWireError(QStringLiteral("Unknown service: %1").arg(service));
-    const QString operation = r.ReadName();
+    const QByteArrayView service = r.ReadNameBytes();
+    if (!SameName(service, ServiceName))
+        throw EWireError(QStringLiteral("Unknown service: %1").arg(QString::fromLatin1(service)));
+    const QByteArrayView operation = r.ReadNameBytes();
     TSyncRequest req;
     req.ClientId = aMessage.ClientId;
-    if (operation.compare(QLatin1String("GetServerTime"), Qt::CaseInsensitive) == 0) {
+    if (SameName(operation, u"GetServerTime")) {
         req.Operation = TSyncOperation::GetServerTime;
-    } else if (operation.compare(QLatin1String("ProcessRequest"), Qt::CaseInsensitive) == 0) {
+    } else if (SameName(operation, u"ProcessRequest")) {
         req.Operation = TSyncOperation::ProcessRequest;
         req.Func = r.ReadUtf8String();
         req.ClientIdent = r.ReadUtf8String();
         req.Args = readArgs(r);
         req.TransportStream = readTransportStream(r);
-    } else if (operation.compare(QLatin1String("GetExceptions"), Qt::CaseInsensitive) == 0) {
+    } else if (SameName(operation, u"GetExceptions")) {
         req.Operation = TSyncOperation::GetExceptions;
         req.StartFrom = r.ReadInt32();
         req.Date = r.ReadDouble();
     } else {
-        throw EWireError(QStringLiteral("Unknown operation: %1").arg(operation));
+        throw EWireError(
+            QStringLiteral("Unknown operation: %1").arg(QString::fromLatin1(operation)));
     }
     expectEnd(r);
     return req;
@@ -187,13 +238,15 @@ TSyncResponse ReadResponse(const ROWire::TROParsedMessage &aMessage, TSyncOperat
     if (aMessage.Kind != ROWire::TROMessageKind::Message)
         throw EWireError(QStringLiteral("Expected a response message"));
     TROBinReader r(aMessage.Body);
-    const QString service = r.ReadName();
-    if (service.compare(ServiceName, Qt::CaseInsensitive) != 0)
-        throw EWireError(QStringLiteral("Response from an unknown service: %1").arg(service));
-    const QString operation = r.ReadName();
-    const QString expected = OperationName(aOperation) + QStringLiteral("Response");
-    if (operation.compare(expected, Qt::CaseInsensitive) != 0)
-        throw EWireError(QStringLiteral("Expected %1, received %2").arg(expected, operation));
+    const QByteArrayView service = r.ReadNameBytes();
+    if (!SameName(service, ServiceName))
+        throw EWireError(QStringLiteral("Response from an unknown service: %1")
+                             .arg(QString::fromLatin1(service)));
+    const QByteArrayView operation = r.ReadNameBytes();
+    const QString expected = responseName(aOperation);
+    if (!SameName(operation, expected))
+        throw EWireError(QStringLiteral("Expected %1, received %2")
+                             .arg(expected, QString::fromLatin1(operation)));
     TSyncResponse resp;
     resp.Operation = aOperation;
     switch (aOperation) {

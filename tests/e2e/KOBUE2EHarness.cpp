@@ -186,6 +186,17 @@ bool TKOBUE2EClient::openThroughView(const QString &aButton, int aAnswer)
     return dlg->Controller()->Scopes().size() > scopes;
 }
 
+bool TKOBUE2EClient::openDemoShow(const QSize &aSize)
+{
+    dlg->resize(aSize);
+    dlg->show();
+    if (!QTest::qWaitForWindowExposed(dlg.get()))
+        return false;
+    login(QStringLiteral("demo"), QStringLiteral("demo"));
+    return selectItem(QStringLiteral("Sommerturnier Beispielstadt 2025")) &&
+           openThroughView(QStringLiteral("BtnLoadDataServer"));
+}
+
 void TKOBUE2EClient::screenshot(const QString &aName, QWidget *aWidget) const
 {
     const QString folder = qEnvironmentVariable("KOBU_E2E_SHOTS");

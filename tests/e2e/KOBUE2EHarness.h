@@ -78,6 +78,10 @@ struct TKOBUE2EClient
     // (a start or load button), answers the question with aAnswer, and waits until the
     // work has ended. True when a scope was pushed.
     bool openThroughView(const QString &aButton, int aAnswer = 1);
+    // Shows the main window at aSize, logs in as demo and opens the demo show "Sommerturnier
+    // Beispielstadt 2025" (4712) from the server: its general data are the active view.
+    // True when every step worked.
+    bool openDemoShow(const QSize &aSize = QSize(1600, 1000));
     // Writes a picture of the main window (or of aWidget, a dialog) as aName + ".png" into
     // the folder named by KOBU_E2E_SHOTS, when it is set.
     void screenshot(const QString &aName, QWidget *aWidget = nullptr) const;

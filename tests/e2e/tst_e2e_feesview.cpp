@@ -16,8 +16,6 @@ namespace {
 
 using TView = TKOBUFMXFrameTournamentFees;
 
-const QString kSommer = QStringLiteral("Sommerturnier Beispielstadt 2025");
-
 // Clicks a cell of the grid as the user does; the editor that opened, if any.
 QWidget *clickCell(TKOBUGrid *aGrid, int aRow, int aCol)
 {
@@ -60,12 +58,7 @@ private slots:
     void aNewFeeArrivesOnTheServer()
     {
         TKOBUE2EClient c(fServer.Port());
-        c.dlg->resize(1600, 900);
-        c.dlg->show();
-        QVERIFY(QTest::qWaitForWindowExposed(c.dlg.get()));
-        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
-        QVERIFY(c.selectItem(kSommer));
-        QVERIFY(c.openThroughView(QStringLiteral("BtnLoadDataServer")));
+        QVERIFY(c.openDemoShow(QSize(1600, 900)));
         QVERIFY(c.selectItem(QStringLiteral("Preise und Gebühren")));
         auto *view = qobject_cast<TView *>(c.dlg->ActiveFrame());
         QVERIFY(view);

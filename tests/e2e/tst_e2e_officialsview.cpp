@@ -24,8 +24,6 @@ namespace {
 
 using TView = TKOBUFMXFrameOfficials;
 
-const QString kSommer = QStringLiteral("Sommerturnier Beispielstadt 2025");
-
 QStringList rows(const TKOBUGrid *aGrid)
 {
     QStringList out;
@@ -75,12 +73,7 @@ private slots:
     void aJudgeFromTheRegisterArrivesOnTheServer()
     {
         TKOBUE2EClient c(fServer.Port());
-        c.dlg->resize(1600, 900);
-        c.dlg->show();
-        QVERIFY(QTest::qWaitForWindowExposed(c.dlg.get()));
-        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
-        QVERIFY(c.selectItem(kSommer));
-        QVERIFY(c.openThroughView(QStringLiteral("BtnLoadDataServer")));
+        QVERIFY(c.openDemoShow(QSize(1600, 900)));
         QVERIFY(c.selectItem(QStringLiteral("Turnier-Offizielle")));
         auto *view = qobject_cast<TView *>(c.dlg->ActiveFrame());
         QVERIFY(view);

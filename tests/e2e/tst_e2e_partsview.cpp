@@ -17,8 +17,6 @@ namespace {
 using TView = TKOBUFMXFrameTournamentParts;
 using TPart = THvkKobuTournamentPartData;
 
-const QString kSommer = QStringLiteral("Sommerturnier Beispielstadt 2025");
-
 QString listTitle(const TPart *aPart)
 {
     return QString::number(aPart->Number()) + QLatin1Char(' ') + aPart->Bezeichnung1;
@@ -48,12 +46,7 @@ private slots:
     void newPartsArriveOnTheServer()
     {
         TKOBUE2EClient c(fServer.Port());
-        c.dlg->resize(1900, 1000);
-        c.dlg->show();
-        QVERIFY(QTest::qWaitForWindowExposed(c.dlg.get()));
-        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
-        QVERIFY(c.selectItem(kSommer));
-        QVERIFY(c.openThroughView(QStringLiteral("BtnLoadDataServer")));
+        QVERIFY(c.openDemoShow(QSize(1900, 1000)));
         QVERIFY(c.selectItem(QStringLiteral("Prüfungen Übersicht")));
         auto *view = qobject_cast<TView *>(c.dlg->ActiveFrame());
         QVERIFY(view);

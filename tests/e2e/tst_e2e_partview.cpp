@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString kSommer = QStringLiteral("Sommerturnier Beispielstadt 2025");
-
 // Picks aTemplateID in the definition selector once it shows, and confirms it.
 void pickWhenShown(QWidget *aOwner, const QString &aTemplateID, bool &aPicked)
 {
@@ -73,13 +71,8 @@ private slots:
         QSize size = screen ? screen->availableGeometry().size() : QSize();
         if (size.width() < 1600)
             size = QSize(1900, 1000);
-        c.dlg->resize(size);
-        c.dlg->show();
-        QVERIFY(QTest::qWaitForWindowExposed(c.dlg.get()));
         QApplication::setActiveWindow(c.dlg.get());
-        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
-        QVERIFY(c.selectItem(kSommer));
-        QVERIFY(c.openThroughView(QStringLiteral("BtnLoadDataServer")));
+        QVERIFY(c.openDemoShow(size));
         QVERIFY(c.selectItem(QStringLiteral("Prüfungen Übersicht")));
         auto *parts = qobject_cast<TKOBUFMXFrameTournamentParts *>(c.dlg->ActiveFrame());
         QVERIFY(parts);

@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kSommer = QStringLiteral("Sommerturnier Beispielstadt 2025");
-
 QString pdfText(const QString &aPath)
 {
     QProcess p;
@@ -56,11 +54,7 @@ private slots:
             [&](const QString &aPath) { opened << aPath; }));
 
         TKOBUE2EClient c(fServer.Port());
-        c.dlg->resize(1600, 1000);
-        c.dlg->show();
-        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
-        QVERIFY(c.selectItem(kSommer));
-        QVERIFY(c.openThroughView(QStringLiteral("BtnLoadDataServer")));
+        QVERIFY(c.openDemoShow(QSize(1600, 1000)));
         auto *view = qobject_cast<TKOBUFMXFrameTournamentVersion *>(c.dlg->ActiveFrame());
         QVERIFY(view);
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kSommer = QStringLiteral("Sommerturnier Beispielstadt 2025");
 const QString kNennungen = QStringLiteral("Adressen; Fehler; Nennungen: keine Art der Adresse "
                                           "gewählt (Person, Verein oder Firma).");
 const QString kRechnung = QStringLiteral("Adressen; Fehler; Rechnung: keine Art der Adresse "
@@ -61,11 +60,7 @@ private slots:
     void reportFixAndHandOver()
     {
         TKOBUE2EClient c(fServer.Port());
-        c.dlg->resize(1600, 1000);
-        c.dlg->show();
-        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
-        QVERIFY(c.selectItem(kSommer));
-        QVERIFY(c.openThroughView(QStringLiteral("BtnLoadDataServer")));
+        QVERIFY(c.openDemoShow(QSize(1600, 1000)));
         auto *view = qobject_cast<TKOBUFMXFrameTournamentVersion *>(c.dlg->ActiveFrame());
         QVERIFY(view);
         const int versions = TKOBUE2EReader(fServer.Port()).VersionCount(4712);

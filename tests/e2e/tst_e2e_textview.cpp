@@ -11,12 +11,6 @@
 #include <QTextBlock>
 #include <QToolButton>
 
-namespace {
-
-const QString kSommer = QStringLiteral("Sommerturnier Beispielstadt 2025");
-
-} // namespace
-
 // The free-text view in the main window against the real server program: a text block
 // chosen from the menu arrives in the stored text on the server.
 class TestE2ETextView : public QObject
@@ -38,12 +32,7 @@ private slots:
     void aTextBlockArrivesOnTheServer()
     {
         TKOBUE2EClient c(fServer.Port());
-        c.dlg->resize(1600, 900);
-        c.dlg->show();
-        QVERIFY(QTest::qWaitForWindowExposed(c.dlg.get()));
-        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
-        QVERIFY(c.selectItem(kSommer));
-        QVERIFY(c.openThroughView(QStringLiteral("BtnLoadDataServer")));
+        QVERIFY(c.openDemoShow(QSize(1600, 900)));
         QVERIFY(c.selectItem(QStringLiteral("Besondere Bestimmungen")));
         auto *view = qobject_cast<TKOBUFMXFrameText *>(c.dlg->ActiveFrame());
         QVERIFY(view);

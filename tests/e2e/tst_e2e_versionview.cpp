@@ -11,12 +11,6 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
-
-const QString kSommer = QStringLiteral("Sommerturnier Beispielstadt 2025");
-
-} // namespace
-
 // The show's general data and its hand-over in the main window against the real server
 // program. Each test starts on a fresh database: the hand-over changes the show's state.
 class TestE2EVersionView : public QObject
@@ -29,10 +23,7 @@ private:
     // Logs in, opens 4712 from the server and answers its general-data view.
     TKOBUFMXFrameTournamentVersion *openSommer(TKOBUE2EClient &c)
     {
-        c.dlg->resize(1600, 1000);
-        c.dlg->show();
-        c.login(QStringLiteral("demo"), QStringLiteral("demo"));
-        if (!c.selectItem(kSommer) || !c.openThroughView(QStringLiteral("BtnLoadDataServer")))
+        if (!c.openDemoShow())
             return nullptr;
         return qobject_cast<TKOBUFMXFrameTournamentVersion *>(c.dlg->ActiveFrame());
     }

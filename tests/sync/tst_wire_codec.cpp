@@ -323,6 +323,113 @@ private slots:
         QCOMPARE(req.Date, 45000.0);
     }
 
+    // The writer encodes into the message in place; its bytes must stay those of the
+    // format's definition: Int32 length, then QString::toUtf8 (a lone surrogate
+    // becomes "?") or one Windows-1252 byte per character.
+    void stringsAreWrittenAsDefined_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("ASCII") << QStringLiteral("KOBUMODEL");
+        QTest::newRow("umlauts and euro") << QStringLiteral("Prüfung – 10 € Ÿ");
+        QTest::newRow("beyond the BMP") << QStringLiteral("Reiter 😀");
+        QTest::newRow("lone high surrogate at the end") << (QStringLiteral("ab") + QChar(0xD83D));
+        QTest::newRow("lone low surrogate") << (QChar(0xDC00) + QStringLiteral("x"));
+        QTest::newRow("not in Windows-1252") << QStringLiteral("Ā日");
+        QTest::newRow("long") << QString(5000, QChar(0x00FC));
+    }
+
+    void stringsAreWrittenAsDefined()
+    {
+        QFETCH(QString, text);
+        ROWire::TROBinWriter w(8);
+        w.WriteUtf8String(text);
+        w.WriteAnsiString(text);
+        w.WriteUtf8String(text);
+        const QByteArray utf8 = lenStr(text.toUtf8());
+        QCOMPARE(w.Data(), utf8 + lenStr(ROWire::ToWindows1252(text)) + utf8);
+
+        // And a request carries them so.
+        TSyncRequest req;
+        req.Operation = TSyncOperation::ProcessRequest;
+        req.ClientId = kExampleClient;
+        req.Func = text;
+        req.Args = {text};
+        const QByteArray expected =
+            exampleHeader() + lenStr("SyncServerService") + lenStr("ProcessRequest") + utf8 +
+            lenStr("") + hex("01 01 00 00 00 08 00 00 00") + utf8 + hex("01 00 00 00 00");
+        QCOMPARE(WriteRequest(req, false).toHex(' '), expected.toHex(' '));
+    }
+
+    // A response written in one buffer is the body composed into a message, on either
+    // side of the compression threshold.
+    void responseInPlaceEqualsComposed_data()
+    {
+        QTest::addColumn<int>("textSize");
+        QTest::addColumn<bool>("compress");
+        for (int size : {0, 600, 4018, 4019, 4020, 30000}) {
+            QTest::addRow("%d chars, compressed", size) << size << true;
+            QTest::addRow("%d chars, plain", size) << size << false;
+        }
+    }
+
+    void responseInPlaceEqualsComposed()
+    {
+        QFETCH(int, textSize);
+        QFETCH(bool, compress);
+        TSyncResponse resp;
+        resp.Operation = TSyncOperation::ProcessRequest;
+        resp.Result = QString(textSize, QLatin1Char('r'));
+        resp.TransportStream = QByteArray(17, 't');
+        const QByteArray body = WriteResponseBody(resp);
+        const QByteArray composed =
+            ROWire::ComposeMessage(TROMessageKind::Message, kExampleClient, body, compress);
+        QCOMPARE(WriteResponse(kExampleClient, resp, compress), composed);
+        QCOMPARE(composed[5] == '\x01', compress && body.size() >= ROWire::kCompressionThreshold);
+    }
+
+    // A message parsed from an array given up keeps the body's bytes, and an array that
+    // is still shared is left as it was.
+    void parsingAnArrayGivenUp()
+    {
+        const QByteArray message =
+            ROWire::ComposeMessage(TROMessageKind::Message, kExampleClient, "body bytes", false);
+        QByteArray shared = message;
+        const auto parsed = ROWire::ParseMessage(std::move(shared));
+        QCOMPARE(parsed.Body, QByteArray("body bytes"));
+        QCOMPARE(parsed.ClientId, kExampleClient);
+        QCOMPARE(message.size(), ROWire::kHeaderSize + 10);
+        QVERIFY(message.startsWith("RO107"));
+        QVERIFY_THROWS_EXCEPTION(EWireError, ROWire::ParseMessage(QByteArray(message), 9));
+    }
+
+    // Names read from a message are matched as QString::compare without regard to case
+    // would match them.
+    void sameNameAgreesWithQString_data()
+    {
+        QTest::addColumn<QByteArray>("latin1");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("same") << QByteArray("SyncServerService")
+                              << QStringLiteral("SyncServerService");
+        QTest::newRow("other case")
+            << QByteArray("SYNCserverSERVICE") << QStringLiteral("SyncServerService");
+        QTest::newRow("shorter") << QByteArray("SyncServer") << QStringLiteral("SyncServerService");
+        QTest::newRow("one letter off")
+            << QByteArray("GetServerTimf") << QStringLiteral("GetServerTime");
+        QTest::newRow("not letters") << QByteArray("a@[") << QStringLiteral("A`{");
+        QTest::newRow("Latin-1 letters") << QByteArray("\xC4rger") << QStringLiteral("ärger");
+        QTest::newRow("Kelvin sign") << QByteArray("K") << QStringLiteral("\u212A");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+
+    void sameNameAgreesWithQString()
+    {
+        QFETCH(QByteArray, latin1);
+        QFETCH(QString, name);
+        QCOMPARE(ROWire::SameName(latin1, name),
+                 QString::fromLatin1(latin1).compare(name, Qt::CaseInsensitive) == 0);
+    }
+
     void unsupportedVariantIsAnError()
     {
         ROWire::TROBinWriter w;

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <thread>
+#include <vector>
 
 using namespace ROWire;
 
@@ -54,6 +55,8 @@ private slots:
         const TROEnvelopeFrame frame = ParseEnvelope(wrapped);
         QCOMPARE(frame.Marker, QStringLiteral("AES"));
         QCOMPARE(env.Unwrap(frame.Payload), message);
+        QCOMPARE(wrapped,
+                 ComposeEnvelope(QStringLiteral("AES"), AesEnvelopeSeal(kPassword, message)));
     }
 
     void wrongPasswordDoesNotGiveTheMessage()
@@ -71,26 +74,35 @@ private slots:
         QVERIFY(!HasMessageSignature(opened.Message));
     }
 
-    // The cipher keeps its context per thread: every message must still start a fresh
-    // chain with the key of its own password, whatever the thread sealed or opened before.
+    // The cipher keeps its context per thread and goes on from where the last message
+    // left its chain: every message must still start a fresh chain with the key of its
+    // own password, whatever the thread sealed or opened before.
     void everyMessageStartsAFreshChain()
     {
         const QString other = QStringLiteral("anderes Passwort");
-        const QByteArray message = pattern(100);
-        QByteArray fresh;
-        QByteArray freshOther;
-        std::thread([&] { fresh = AesEnvelopeSeal(kPassword, message); }).join();
-        std::thread([&] { freshOther = AesEnvelopeSeal(other, message); }).join();
-        QVERIFY(fresh != freshOther);
+        struct TCase
+        {
+            QString Password;
+            QByteArray Message;
+            QByteArray Fresh;
+        };
+        std::vector<TCase> cases;
+        for (const int size : {100, 0, 16, 4097, 31})
+            for (const QString &password : {kPassword, other})
+                cases.push_back(TCase{password, pattern(size), {}});
+        for (TCase &c : cases)
+            std::thread([&c] { c.Fresh = AesEnvelopeSeal(c.Password, c.Message); }).join();
+        QVERIFY(cases[0].Fresh != cases[1].Fresh);
 
-        QCOMPARE(AesEnvelopeSeal(kPassword, message), fresh);
-        QCOMPARE(AesEnvelopeSeal(kPassword, message), fresh);
-        QCOMPARE(AesEnvelopeOpen(kPassword, fresh), message);
-        QCOMPARE(AesEnvelopeSeal(other, message), freshOther);
-        QCOMPARE(AesEnvelopeOpen(other, freshOther), message);
-        QCOMPARE(AesEnvelopeSeal(kPassword, message), fresh);
-        QCOMPARE(AesEnvelopeOpen(kPassword, fresh), message);
-        QCOMPARE(AesEnvelopeOpen(kPassword, fresh), message);
+        // In turns on this thread, sealing and opening, each case twice.
+        for (int round = 0; round < 2; ++round) {
+            for (const TCase &c : cases) {
+                QCOMPARE(AesEnvelopeSeal(c.Password, c.Message), c.Fresh);
+                QCOMPARE(AesEnvelopeOpen(c.Password, c.Fresh), c.Message);
+            }
+            for (auto it = cases.rbegin(); it != cases.rend(); ++it)
+                QCOMPARE(AesEnvelopeOpen(it->Password, it->Fresh), it->Message);
+        }
     }
 
     void markerWithInt32LengthIsAccepted()
