@@ -436,10 +436,21 @@ void TMergableHTML::LoadFromString(const QString &aString)
         start < 0 ? -1
                   : aString.indexOf(QStringLiteral("</xml>"), start + FieldBlockStart.size(),
                                     Qt::CaseInsensitive);
-    if (start < 0 || end < 0) {
+    if (start < 0) {
         HTML = aString;
         TokenDic.Clear();
         return;
+    }
+    // A block without its end, or a second block, would be taken for the block when the
+    // form is saved and read again: the form is refused instead.
+    const auto refuse = [this] {
+        TokenDic.Clear();
+        throw EKOBUError(QStringLiteral("Das Feldverzeichnis des Formulars ist nicht "
+                                        "abgeschlossen oder steht mehrfach im Formular."));
+    };
+    if (end < 0) {
+        HTML = aString;
+        refuse();
     }
     const QString block =
         aString.mid(start + FieldBlockStart.size(), end - start - FieldBlockStart.size());
@@ -449,6 +460,8 @@ void TMergableHTML::LoadFromString(const QString &aString)
     if (aString.mid(after, 2) == u"\r\n")
         after += 2;
     HTML = aString.left(start) + aString.mid(after);
+    if (HTML.contains(FieldBlockStart, Qt::CaseInsensitive))
+        refuse();
     TokenDic.SetAsXML(block.trimmed());
 }
 

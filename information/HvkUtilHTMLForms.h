@@ -93,7 +93,8 @@ public:
 
     // Reads a text: the field block (found in any letter case) becomes the dictionary, the
     // rest the HTML. A text without a block is the HTML with an empty dictionary. A field
-    // block that does not parse raises (the dictionary is then empty).
+    // block that does not parse, has no end or is followed by a second block raises (the
+    // dictionary is then empty).
     void LoadFromString(const QString &aString);
     // The whole stream as UTF-8 text (rewound before and after).
     void Load(QIODevice *AStream);

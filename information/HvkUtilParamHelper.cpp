@@ -128,6 +128,10 @@ QString EscapeXMLAttribute(const QString &aValue)
             out += QStringLiteral("&gt;");
         else if (c == u'"')
             out += QStringLiteral("&quot;");
+        else if (c.unicode() < 32)
+            // A reader makes a blank of a tab or line break in an attribute and refuses
+            // the other control characters as they stand (as references they read as TAB).
+            out += QStringLiteral("&#%1;").arg(int(c.unicode()));
         else
             out += c;
     }

@@ -401,5 +401,6 @@ std::optional<QList<TKOBUXmlNode>> ReadStoredXml(const QString &aXml, QString *a
 // Whether a reason given by ReadStoredXml means the text nests too deeply.
 bool StoredXmlTooDeep(const QString &aError);
 
-// Attribute values the engine writes: "&", "<", ">" and '"' escaped, nothing else.
+// Attribute values the engine writes: "&", "<", ">" and '"' escaped, and characters below
+// 32 as "&#n;"; nothing else.
 QString EscapeXMLAttribute(const QString &aValue);

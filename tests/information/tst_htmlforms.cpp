@@ -441,11 +441,18 @@ private slots:
         back.Load(&stream);
         QCOMPARE(back.HTML, form.HTML);
 
-        // A broken field block raises and leaves no tokens.
-        QVERIFY_THROWS_EXCEPTION(EKOBUError,
-                                 back.LoadFromString(TMergableHTML::FieldBlockStart +
-                                                     QStringLiteral("<Fields><f></xml>")));
-        QCOMPARE(back.TokenDic.Count(), 0);
+        // A broken field block, one without its end and a second one raise and leave no
+        // tokens: saved and read again, such a form would not read.
+        const QString good = form.SaveToString();
+        for (const QString &broken :
+             {TMergableHTML::FieldBlockStart + QStringLiteral("<Fields><f></xml>"),
+              TMergableHTML::FieldBlockStart + QStringLiteral("</head>"),
+              good + TMergableHTML::FieldBlockStart.toUpper(),
+              good + TMergableHTML::FieldBlockStart + QStringLiteral("</xml>")}) {
+            back.LoadFromString(good);
+            QVERIFY_THROWS_EXCEPTION(EKOBUError, back.LoadFromString(broken));
+            QCOMPARE(back.TokenDic.Count(), 0);
+        }
     }
 
     void standardTemplate()

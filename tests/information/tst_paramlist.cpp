@@ -102,6 +102,9 @@ private slots:
                                        << "";
         QTest::newRow("name with quote and ampersand") << "v"
                                                        << "a\"b&c<d>";
+        // Written as they stand, a reader would make blanks of them.
+        QTest::newRow("name with tab and line break") << "v"
+                                                      << "a\tb\r\nc";
     }
     void storageRoundTrip()
     {
