@@ -91,7 +91,7 @@ private slots:
         for (const char *expected :
              {"Nr. 325002 in Beispielstadt", "Vom 05.07.2025 bis 06.07.2025",
               "Nennungsschluss: 17.06.2025", "Keine Nachnennungen.", "Anna Meier", "Dieter Weiß",
-              "Reitweg 1, 12345 Beispielstadt", "Box &amp; Einstreu<br>",
+              "Reitweg 1, 12345 Beispielstadt", "Box &amp; Einstreu<br>", "120,00 €<br>",
               "Helmpflicht für alle Teilnehmer.", "Prüfung 1: Dressurprüfung",
               "Prüfung 2: Springprüfung", "Prüfung 3: Dressurprüfung", "Nenngeld: 10,00 EUR"})
             QVERIFY2(out.contains(QString::fromUtf8(expected)),
