@@ -25,7 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -211,27 +210,24 @@ void TKOBUFMXFrameText::Frame2Model()
 
 double TKOBUFMXFrameText::ZoomFactor() const
 {
-    return std::pow(1.1, fZoomStep);
+    return KOBUTextZoom::Factor(fZoomStep);
 }
 
 void TKOBUFMXFrameText::BtnZoomInClick()
 {
-    ++fZoomStep;
+    fZoomStep = KOBUTextZoom::In(fZoomStep);
     applyZoom();
 }
 
 void TKOBUFMXFrameText::BtnZoomOutClick()
 {
-    --fZoomStep;
+    fZoomStep = KOBUTextZoom::Out(fZoomStep);
     applyZoom();
 }
 
 void TKOBUFMXFrameText::applyZoom()
 {
-    // The factor is computed from the step, so in and out again gives exactly the start.
-    QFont font = KOBUTextFont();
-    font.setPixelSize(qMax(1, int(std::lround(KOBUTextFontPixels * ZoomFactor()))));
-    KOBUScaling::SetDesignFont(RichEditor, font);
+    KOBUScaling::SetDesignFont(RichEditor, KOBUTextZoom::Font(fZoomStep));
 }
 
 void TKOBUFMXFrameText::ButtonNBSPClick()

@@ -39,7 +39,8 @@ public:
     // (always, so the stored form settles); nothing for another module.
     void Frame2Model() override;
 
-    // Zoom the display by one step of 1.1 (the stored text is untouched).
+    // Zoom the display by one step of 1.1 within KOBUTextZoom's bounds (the stored text is
+    // untouched).
     void BtnZoomInClick();
     void BtnZoomOutClick();
     int ZoomStep() const { return fZoomStep; }

@@ -44,8 +44,6 @@ std::shared_ptr<const KOBUPdfReader::TOpen> KOBUPdfReader::MakeDesktopReader()
 
 namespace {
 
-constexpr double kZoomFactor = 1.1;
-
 // The editor of the publication: the wheel always scrolls (a plain text edit zooms
 // with Ctrl, through the font that would then go into the HTML).
 class TPublicationEditor : public QTextEdit
@@ -276,9 +274,7 @@ void TKobuVeroeffentlichungDlg::FormShow()
 
 void TKobuVeroeffentlichungDlg::ApplyZoom()
 {
-    QFont font = KOBUTextFont();
-    font.setPixelSize(
-        std::max(1, int(std::lround(KOBUTextFontPixels * std::pow(kZoomFactor, fZoomStep)))));
+    const QFont font = KOBUTextZoom::Font(fZoomStep);
     // The widget's font becomes the document's default font.
     RichEditor->setFont(font);
     fDocument->setDefaultFont(font);
@@ -286,15 +282,13 @@ void TKobuVeroeffentlichungDlg::ApplyZoom()
 
 void TKobuVeroeffentlichungDlg::BtnZoomInClick()
 {
-    if (fZoomStep < 20)
-        ++fZoomStep;
+    fZoomStep = KOBUTextZoom::In(fZoomStep);
     ApplyZoom();
 }
 
 void TKobuVeroeffentlichungDlg::BtnZoomOutClick()
 {
-    if (fZoomStep > -10)
-        --fZoomStep;
+    fZoomStep = KOBUTextZoom::Out(fZoomStep);
     ApplyZoom();
 }
 

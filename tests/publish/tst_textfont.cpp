@@ -29,6 +29,20 @@ private slots:
         QCOMPARE(QFontInfo(font).pixelSize(), 14);
     }
 
+    // Zoom steps of 1.1 within bounds: a display cannot be zoomed into a font of thousands of
+    // pixels, and in and out again lands exactly on the start.
+    void zoomSteps()
+    {
+        QCOMPARE(KOBUTextZoom::Font(0).pixelSize(), 14);
+        QCOMPARE(KOBUTextZoom::Font(2).pixelSize(), 17);
+        QCOMPARE(KOBUTextZoom::Font(-2).pixelSize(), 12);
+        QCOMPARE(KOBUTextZoom::Font(KOBUTextZoom::MinStep).pixelSize(), 5);
+        QCOMPARE(KOBUTextZoom::Factor(KOBUTextZoom::Out(KOBUTextZoom::In(0))), 1.0);
+        QCOMPARE(KOBUTextZoom::In(KOBUTextZoom::MaxStep), KOBUTextZoom::MaxStep);
+        QCOMPARE(KOBUTextZoom::Out(KOBUTextZoom::MinStep), KOBUTextZoom::MinStep);
+        QCOMPARE(KOBUTextZoom::Font(3).families(), KOBUTextFont().families());
+    }
+
     // On Linux machines set up by the project's scripts the metric-compatible family is there.
     void LinuxHasLiberationSans()
     {
