@@ -291,20 +291,14 @@ QString THvkKobuTournamentPartData::MinHorseAge() const
     const TKobuAgeRange own = KobuParseHorseAge(PferdeAlter);
     const TKobuAgeRange defined = KobuParseHorseAge(def->PferdeAlter);
 
-    const TKOBUModelConfigs *configs = show->Settings()->Configs();
-    const TKOBUModelValueObject *rv = configs->TryByName(KOBUConfigName::MinHorseAgeRV);
-    const TKOBUModelValueObject *date = configs->TryByName(KOBUConfigName::MinHorseAgeDate);
+    const TKOBUModelValueObject *rv =
+        show->Settings()->Configs()->TryByName(KOBUConfigName::MinHorseAgeRV);
     const QString procedures = rv ? rv->Value : QStringLiteral("302;305;353/L;363/L;520/EAL");
-    TDateTime defaultDate = 0;
-    TryEncodeDate(1900, 5, 1, defaultDate);
-    const TDateTime configured = ReadDateText(date ? date->Value : QString(), defaultDate);
 
     for (const TRaisedAgeEntry &entry : raisedAgeEntries(procedures)) {
         if (!isProcedure(def->Richtverfahren, entry.Procedure))
             continue;
-        const TDateTime cutOff = dayInYear(configured, YearOf(show->EndOfT()));
-        const TDateTime day = Time();
-        const bool before = day > 0 ? DateOf(day) < cutOff : DateOf(show->StartOfT()) < cutOff;
+        const bool before = BeforeMinHorseAgeCutOff();
         const bool forClass = entry.Classes.isEmpty() || entry.Classes == QStringLiteral("*") ||
                               entry.Classes.contains(Klasse());
         if (before && forClass && own.Min == defined.Min)
@@ -312,6 +306,29 @@ QString THvkKobuTournamentPartData::MinHorseAge() const
         break;
     }
     return def->PferdeAlter;
+}
+
+TDateTime THvkKobuTournamentPartData::MinHorseAgeCutOff() const
+{
+    const THvkKobuTournamentData *show = Tournament();
+    if (!show)
+        return 0;
+    const TKOBUModelValueObject *date =
+        show->Settings()->Configs()->TryByName(KOBUConfigName::MinHorseAgeDate);
+    TDateTime defaultDate = 0;
+    TryEncodeDate(1900, 5, 1, defaultDate);
+    const TDateTime configured = ReadDateText(date ? date->Value : QString(), defaultDate);
+    return dayInYear(configured, YearOf(show->EndOfT()));
+}
+
+bool THvkKobuTournamentPartData::BeforeMinHorseAgeCutOff() const
+{
+    const THvkKobuTournamentData *show = Tournament();
+    if (!show)
+        return false;
+    const TDateTime cutOff = MinHorseAgeCutOff();
+    const TDateTime day = Time();
+    return day > 0 ? DateOf(day) < cutOff : DateOf(show->StartOfT()) < cutOff;
 }
 
 // ---- ages -----------------------------------------------------------------------------

@@ -259,6 +259,12 @@ public:
     // The admitted horse age on the competition's day: the definition's text, raised by
     // one year for the configured judging procedures before the configured date.
     QString MinHorseAge() const;
+    // The date of that rule: the configured day and month (1 May without configuration) in
+    // the year of the show's last day; 0 without show.
+    TDateTime MinHorseAgeCutOff() const;
+    // Whether the competition's day, or the show's first day for a competition without
+    // one, lies before MinHorseAgeCutOff; false without show.
+    bool BeforeMinHorseAgeCutOff() const;
 
     // ---- ages ----
     // The reference year minus MinAge / MaxAge. The reference year is that of the

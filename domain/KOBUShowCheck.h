@@ -13,7 +13,7 @@ class TKOBUModelBase;
 // would refuse or correct, a Hinweis what may be meant.
 enum class TKOBUFindingSeverity { Fehler, Hinweis };
 
-// Where a finding is fixed: the part of the show's module tree that edits it.
+// Where a finding is fixed: the branch of the show's module tree that edits it.
 enum class TKOBUFindingPlace {
     General,   // the show's general data (days, closing date, venue, account)
     Entries,   // the address for entries ("Nennungen")

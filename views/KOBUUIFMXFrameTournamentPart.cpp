@@ -82,16 +82,6 @@ QToolButton *marker(QWidget *aParent, const QString &aName, QStyle::StandardPixm
     return m;
 }
 
-// Day and month of aDate in aYear; 29 February is 28 February in a common year.
-TDateTime dayInYear(TDateTime aDate, int aYear)
-{
-    const int month = MonthOf(aDate);
-    const int day = std::min(DayOf(aDate), DaysInMonth(aYear, month));
-    TDateTime result = 0;
-    TryEncodeDate(aYear, month, day, result);
-    return result;
-}
-
 } // namespace
 
 std::function<int()> &TKOBUFMXFrameTournamentPart::ScreenWidthSource()
@@ -972,24 +962,15 @@ void TKOBUFMXFrameTournamentPart::ApplyPartRules()
     if (enteredMin > 0 && enteredMin < KobuParseHorseAge(minHorseAge).Min) {
         KOBUDropDownEditPferdealter->setEditText(minHorseAge);
         part->PferdeAlter = minHorseAge;
-        TDateTime cutOff = 0;
-        TryEncodeDate(1900, 5, 1, cutOff);
-        bool early = false;
-        if (show) {
-            if (const TKOBUModelValueObject *config =
-                    show->Settings()->Configs()->TryByName(KOBUConfigName::MinHorseAgeDate))
-                cutOff = ReadDateText(config->Value, cutOff);
-            const TDateTime d = dayInYear(cutOff, YearOf(show->EndOfT()));
-            const TDateTime day = part->Time();
-            early = day == 0 ? d > DateOf(show->StartOfT()) : d > DateOf(day);
-        }
         const QString change = QStringLiteral("Das Pferdealter wird geändert auf:\r\n\r\n") +
                                minHorseAge + QStringLiteral("\r\n\r\nBitte überprüfen!");
-        ShowMsgDlg(early ? QStringLiteral("Startberechtigung gemäß LPO für junge Pferde vor dem ") +
-                               FormatDateTime(QStringLiteral("dd. mmmm."), cutOff) +
-                               QStringLiteral("\r\n\r\n") + change
-                         : change,
-                   false, QStringLiteral("Pferdealter setzen..."));
+        ShowMsgDlg(
+            part->BeforeMinHorseAgeCutOff()
+                ? QStringLiteral("Startberechtigung gemäß LPO für junge Pferde vor dem ") +
+                      FormatDateTime(QStringLiteral("dd. mmmm."), part->MinHorseAgeCutOff()) +
+                      QStringLiteral("\r\n\r\n") + change
+                : change,
+            false, QStringLiteral("Pferdealter setzen..."));
     }
 
     // 9. Fees and "closed" by the definition.
