@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(dlg.SelectedDef(), nullptr);
         QVERIFY(!dlg.ButtonOK->isEnabled());
 
-        // What the part view sets for a change of key.
+        // What the competition view sets for a change of key.
         dlg.setWindowTitle(QStringLiteral("Prüfungsschlüssel ändern..."));
         dlg.SetExplanation(QStringLiteral("Bitte einen neuen Prüfungsschlüssel auswählen."));
         dlg.SetOkText(QStringLiteral("Auswählen"));

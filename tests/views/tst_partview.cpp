@@ -48,7 +48,7 @@ public:
 };
 
 // The show 4712 as the program opens it, its catalogue holding definitions made here and a
-// price table, and one new competition of the show in its module and the part view.
+// price table, and one new competition of the show in its module and the competition view.
 struct TFixture
 {
     TFixture()
